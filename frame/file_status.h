@@ -1,0 +1,37 @@
+/*
+ * File status reporting: the binary status into the program's FILE STATUS
+ * item in the file's encoding, then, for an unsuccessful status, the
+ * program's error declarative through the host.
+ */
+#ifndef RTQ_FILE_STATUS_H
+#define RTQ_FILE_STATUS_H
+
+#include "host/rtq_records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Status values the handler produces. */
+enum {
+    RTQ_ST_OK = 0,
+    RTQ_ST_OPTIONAL_ABSENT = 5,
+    RTQ_ST_REEL_UNIT = 7,
+    RTQ_ST_AT_END = 10,
+    RTQ_ST_STREAM_FAILED = 30,
+    RTQ_ST_NOT_FOUND = 35,
+    RTQ_ST_NO_PERMISSION = 37,
+    RTQ_ST_ATTRIBUTES = 39,
+    RTQ_ST_IN_USE = 41,
+    RTQ_ST_BAD_LENGTH = 44,
+    RTQ_ST_PAST_END = 46
+};
+
+void writeStatusItem(const FileDescription *fd, unsigned status);
+void reportFileStatus(FileControlBlock *fcb, ProgramContext *ctx, const FileDescription *fd);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,27 @@
+/*
+ * The guarded call. The host may resume our recovery point with longjmp from
+ * anywhere below the worker (a declarative that ends abnormally), so nothing
+ * on this frame or the workers' frames may need a destructor, and the values
+ * read back after the jump are volatile.
+ */
+#include "frame/guarded_call.h"
+
+#include <langinfo.h>
+#include <setjmp.h>
+
+extern "C" void rtqGuardedCall(RtqWorker worker, FileControlBlock *fcb, ProgramContext *ctx)
+{
+    void **volatile block = threadStorage();
+    void *volatile previous = block[0];
+    jmp_buf recoveryPoint;
+    block[0] = &recoveryPoint;
+    if (setjmp(recoveryPoint) == 0) {
+        worker(fcb, ctx);
+        block[0] = previous;
+        return;
+    }
+    block[0] = previous;
+    void *word1 = threadStorage()[1];
+    const char *codeSet = nl_langinfo(CODESET);
+    (void)rtqDebugStartMsg(0, 1, 2, codeSet, word1);
+}

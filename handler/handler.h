@@ -1,0 +1,39 @@
+/*
+ * What the handler's source modules share: the entry routines, the workers
+ * they guard, and the OPEN helpers. All of it is internal to the library;
+ * only _IO_Init is exported.
+ */
+#ifndef RTQ_HANDLER_H
+#define RTQ_HANDLER_H
+
+#include "host/rtq_records.h"
+#include "stream/ls_stream.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void _rtqLineSeqOpen(FileControlBlock *fcb, ProgramContext *ctx);
+void _rtqLineSeqRead(FileControlBlock *fcb, ProgramContext *ctx);
+void _rtqLineSeqWrite(FileControlBlock *fcb, ProgramContext *ctx);
+void _rtqLineSeqClose(FileControlBlock *fcb, ProgramContext *ctx);
+
+void openFile(FileControlBlock *fcb, ProgramContext *ctx);
+void readRecord(FileControlBlock *fcb, ProgramContext *ctx);
+void writeRecord(FileControlBlock *fcb, ProgramContext *ctx);
+void closeFile(FileControlBlock *fcb, ProgramContext *ctx);
+
+int fileExists(const char *name);
+LsStream *openFileStream(FileControlBlock *fcb, const char *name, const char *mode);
+void plantRoutines(FileControlBlock *fcb);
+
+static inline LsStream *streamOf(const FileControlBlock *fcb)
+{
+    return (LsStream *)fcb->stream;
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,10 @@
+/*
+ * rtqlinit: the library's one export, _IO_Init, which plants the OPEN entry
+ * routine in a control block and touches nothing else.
+ */
+#include "handler/handler.h"
+
+extern "C" __attribute__((visibility("default"))) void _IO_Init(FileControlBlock *fcb, void *)
+{
+    fcb->openRoutine = _rtqLineSeqOpen;
+}

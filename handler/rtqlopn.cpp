@@ -1,0 +1,84 @@
+/*
+ * rtqlopn: OPEN. Chooses the stream mode from the request, the attribute
+ * test and the OPTIONAL rules, opens the stream, maps an open failure to a
+ * file status, marks interactive devices, and plants the other routines.
+ */
+#include "frame/file_status.h"
+#include "frame/guarded_call.h"
+#include "handler/handler.h"
+
+extern "C" int fileExists(const char *name)
+{
+    // Same name rule as the stream open (trailing white space ignored), so a
+    // blank-padded COBOL name field is found by both.
+    return lsExists(name);
+}
+
+extern "C" LsStream *openFileStream(FileControlBlock *fcb, const char *name, const char *mode)
+{
+    LsStream *stream = lsOpen(name, mode);
+    if (stream == nullptr) {
+        switch (lsErrno()) {
+        case LS_EACCESS:
+        case LS_ENOTREAD:
+            fcb->statusCode = RTQ_ST_NO_PERMISSION;
+            break;
+        case LS_EINUSE:
+            fcb->statusCode = RTQ_ST_IN_USE;
+            break;
+        default:
+            fcb->statusCode = RTQ_ST_STREAM_FAILED;
+            break;
+        }
+    } else if (lsIsInteractive(stream)) {
+        fcb->stateFlags |= RTQ_STATE_INTERACTIVE;
+    }
+    fcb->stream = stream;
+    return stream;
+}
+
+extern "C" void plantRoutines(FileControlBlock *fcb)
+{
+    if (fcb->requestMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND))
+        fcb->writeRoutine = _rtqLineSeqWrite;
+    if (fcb->requestMode & (RTQ_MODE_INPUT | RTQ_MODE_IO))
+        fcb->readRoutine = _rtqLineSeqRead;
+    fcb->closeRoutine = _rtqLineSeqClose;
+}
+
+extern "C" void openFile(FileControlBlock *fcb, ProgramContext *ctx)
+{
+    const FileDescription *fd = fileDescriptionOf(fcb, ctx);
+    if (fd->fileAttributes & ~RTQ_ATTR_ACCEPTED & 0xFF) {
+        fcb->statusCode = RTQ_ST_ATTRIBUTES;
+        return;
+    }
+
+    const char *mode = nullptr;
+    if (fcb->requestMode & RTQ_MODE_OUTPUT) {
+        mode = "w";
+    } else if (fileExists(fcb->fileName)) {
+        if (fcb->requestMode & RTQ_MODE_INPUT)
+            mode = "r";
+        else if (fcb->requestMode & RTQ_MODE_EXTEND)
+            mode = "a";
+        // I-O of an existing file is not a line sequential operation: no trace.
+    } else if (fd->declFlags & RTQ_DECL_OPTIONAL) {
+        fcb->statusCode = RTQ_ST_OPTIONAL_ABSENT;
+        fcb->stateFlags |= RTQ_STATE_OPTIONAL_ABSENT;
+        if (!(fcb->requestMode & RTQ_MODE_INPUT))
+            mode = "w";
+    } else {
+        fcb->statusCode = RTQ_ST_NOT_FOUND;
+    }
+
+    if (mode == nullptr)
+        return;
+    if (openFileStream(fcb, fcb->fileName, mode) != nullptr)
+        plantRoutines(fcb);
+}
+
+extern "C" void _rtqLineSeqOpen(FileControlBlock *fcb, ProgramContext *ctx)
+{
+    rtqGuardedCall(openFile, fcb, ctx);
+}

@@ -1,0 +1,122 @@
+/*
+ * rtqlwri: WRITE. A record is written bare and its line end is owed; the
+ * next WRITE (or the CLOSE) ends the line in the form its ADVANCING phrase
+ * asks for. The blank lines of a multi-line advance go through binary append
+ * mode so that each is a single LF on disk.
+ */
+#include "frame/file_status.h"
+#include "frame/guarded_call.h"
+#include "handler/handler.h"
+
+namespace {
+
+bool putControl(LsStream *stream, const char *bytes, size_t count)
+{
+    return lsWrite(bytes, 1, count, stream) == count;
+}
+
+bool isTrailingWhiteSpace(unsigned char byte, bool ebcdicData)
+{
+    switch (byte) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+        return true;
+    case 0x40:
+        return ebcdicData;
+    default:
+        return false;
+    }
+}
+
+/*
+ * The blank lines of an advance of k >= 2 lines. A failed reopening
+ * releases the stream; the control block then forgets it at once so that
+ * nothing touches it again. Returns the status (0 or 30).
+ */
+unsigned writeBlankLines(FileControlBlock *fcb, LsStream *stream, uint32_t blankLines)
+{
+    unsigned status = RTQ_ST_OK;
+    const bool interactive = (fcb->stateFlags & RTQ_STATE_INTERACTIVE) != 0;
+    if (!interactive && lsReopen("ab", stream) == nullptr) {
+        fcb->stream = nullptr;
+        return RTQ_ST_STREAM_FAILED;
+    }
+    for (uint32_t i = 0; i < blankLines; ++i) {
+        if (!putControl(stream, "\n", 1)) {
+            status = RTQ_ST_STREAM_FAILED;
+            break;
+        }
+    }
+    if (!interactive && lsReopen("a", stream) == nullptr) {
+        fcb->stream = nullptr;
+        status = RTQ_ST_STREAM_FAILED;
+    }
+    return status;
+}
+
+/* Line control in front of the record; returns the status (0 or 30). */
+unsigned writeLineControl(FileControlBlock *fcb, LsStream *stream)
+{
+    const bool owed = fcb->lineState == RTQ_LINE_END_OWED;
+    if (!(fcb->advanceFlags & RTQ_ADVANCE_PHRASE))
+        return (!owed || putControl(stream, "\n", 1)) ? RTQ_ST_OK : RTQ_ST_STREAM_FAILED;
+
+    if (fcb->advanceFlags & RTQ_ADVANCE_PAGE) {
+        bool ok = owed ? putControl(stream, "\r\f", 2) : putControl(stream, "\f", 1);
+        return ok ? RTQ_ST_OK : RTQ_ST_STREAM_FAILED;
+    }
+
+    const uint32_t lines = fcb->advanceCount;
+    if (lines == 0)
+        return (!owed || putControl(stream, "\r", 1)) ? RTQ_ST_OK : RTQ_ST_STREAM_FAILED;
+    if (lines == 1)
+        return putControl(stream, "\n", 1) ? RTQ_ST_OK : RTQ_ST_STREAM_FAILED;
+
+    // A failure of the owed LF is reported but the blank lines still follow.
+    unsigned status = RTQ_ST_OK;
+    if (owed && !putControl(stream, "\n", 1))
+        status = RTQ_ST_STREAM_FAILED;
+    unsigned blank = writeBlankLines(fcb, stream, lines - 1);
+    return status != RTQ_ST_OK ? status : blank;
+}
+
+} // namespace
+
+extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
+{
+    uint32_t length = fcb->writeLength;
+    fcb->statusCode = RTQ_ST_OK;
+    const FileDescription *fd = fileDescriptionOf(fcb, ctx);
+    fcb->currentOperation = RTQ_OP_WRITE;
+
+    LsStream *stream = streamOf(fcb);
+    if (length < fd->minRecordLength || length > fd->maxRecordLength) {
+        fcb->statusCode = RTQ_ST_BAD_LENGTH;
+    } else if (stream == nullptr) {
+        // Closed, or released by a failed mode switch: nothing to write to.
+        fcb->statusCode = RTQ_ST_STREAM_FAILED;
+    } else {
+        fcb->statusCode = static_cast<uint16_t>(writeLineControl(fcb, stream));
+        if (fcb->statusCode == RTQ_ST_OK) {
+            const unsigned char *record = reinterpret_cast<const unsigned char *>(fcb->recordArea);
+            const bool ebcdicData = recordSpaceOf(ctx) == 0x40;
+            while (length > 0 && isTrailingWhiteSpace(record[length - 1], ebcdicData))
+                --length;
+            if (length > 0 && lsWrite(record, 1, length, stream) != length)
+                fcb->statusCode = RTQ_ST_STREAM_FAILED;
+            if ((fcb->stateFlags & RTQ_STATE_INTERACTIVE) ||
+                ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength))
+                (void)lsFlush(stream);
+        }
+    }
+
+    reportFileStatus(fcb, ctx, fd);
+    if (fcb->statusCode < RTQ_ST_AT_END)
+        fcb->lineState = RTQ_LINE_END_OWED;
+    fcb->lastOperation = RTQ_OP_WRITE;
+    fcb->advanceCount = 1;
+}
+
+extern "C" void _rtqLineSeqWrite(FileControlBlock *fcb, ProgramContext *ctx)
+{
+    rtqGuardedCall(writeRecord, fcb, ctx);
+}

@@ -1,0 +1,73 @@
+/*
+ * The one narrow interface between the stream layer and the operating
+ * system: a table of primitive calls. The POSIX back end fills it today; a
+ * 32-bit Windows back end fills the same table later. Tests swap single
+ * entries to inject faults the kernel cannot be made to produce on demand.
+ *
+ * Every entry returns a non-negative result, or a negative LsPlatformError.
+ * An interrupted call returns LS_PE_INTR and is retried by the caller with
+ * no visible effect.
+ */
+#ifndef LS_PLATFORM_H
+#define LS_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum LsPlatformError {
+    LS_PE_INTR = 1,      /* interrupted: try again */
+    LS_PE_NOTFOUND = 2,  /* no such file */
+    LS_PE_INUSE = 3,     /* a lock is held by another opener */
+    LS_PE_NOMEM = 4,     /* out of memory */
+    LS_PE_ISDIR = 5,     /* the name is a directory */
+    LS_PE_REFUSED = 6,   /* every other refusal */
+    LS_PE_IO = 7         /* an input/output failure on an open file */
+} LsPlatformError;
+
+/* How to open: one of these. */
+typedef enum LsOpenHow {
+    LS_OPEN_READ = 0,          /* existing file, reading */
+    LS_OPEN_WRITE_CREATE = 1   /* writing, created when absent, never truncated */
+} LsOpenHow;
+
+enum { LS_LOCK_SHARED = 0, LS_LOCK_EXCLUSIVE = 1 };
+enum { LS_SEEK_SET = 0, LS_SEEK_END = 2 };
+
+typedef struct LsPlatform {
+    /* handle >= 0, or -error */
+    intptr_t (*open)(const char *path, int how);
+    /* bytes read (0 at end), or -error */
+    intptr_t (*read)(intptr_t handle, void *buffer, size_t size);
+    /* bytes written (possibly fewer than asked), or -error */
+    intptr_t (*write)(intptr_t handle, const void *data, size_t size);
+    /* new position, or -error */
+    int64_t (*seek)(intptr_t handle, int64_t offset, int whence);
+    /* 0, or -error */
+    int (*truncate)(intptr_t handle, int64_t length);
+    /* 0, or -error (LS_PE_INUSE on conflict); never waits */
+    int (*lock)(intptr_t handle, int kind);
+    /* LS_KIND_DISK, LS_KIND_CHAR, LS_KIND_OTHER, or -error */
+    int (*kind)(intptr_t handle);
+    /* 1 when a directory entry exists under the path, 0 when not, or -error */
+    int (*exists)(const char *path);
+    /* 0, or -error; the handle is gone either way */
+    int (*close)(intptr_t handle);
+} LsPlatform;
+
+/* The table in use. Tests may overwrite entries, and put them back. */
+extern LsPlatform lsPlatform;
+/* The back end's own entries, for putting them back. */
+extern const LsPlatform lsPlatformDefault;
+
+/* Full path of a name for the mode switch to reopen by. 0, or -error. */
+int lsPlatformFullPath(const char *name, char *out, size_t outSize);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
