@@ -1,0 +1,91 @@
+/*
+ * Private to the stream layer: the stream object, its flag bits, and the
+ * few helpers its operations share (system calls retried on interruption,
+ * the buffer's write-out, the refill, the registry of open streams).
+ */
+#ifndef LS_IMPL_H
+#define LS_IMPL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "stream/ls_platform.h"
+#include "stream/ls_stream.h"
+
+enum : size_t {
+    LS_BUFSIZE = 4096,  /* the one buffer of a stream */
+    LS_SCRATCH = 8192,  /* text translation of a full buffer fits at once */
+    LS_PATHMAX = 4096   /* names and full paths, NUL included */
+};
+
+enum : unsigned {
+    LS_F_READ = 1u << 0,      /* opened "r" */
+    LS_F_WRITE = 1u << 1,     /* opened "w", "a" or "ab" */
+    LS_F_APPEND = 1u << 2,    /* every write-out goes to the current end */
+    LS_F_BINARY = 1u << 3,    /* no LF -> CR LF */
+    LS_F_EOF = 1u << 4,       /* end-of-file indicator */
+    LS_F_ERR = 1u << 5,       /* error indicator */
+    LS_F_HELD = 1u << 6,      /* `held` is waiting for the next refill */
+    LS_F_CTRLZ = 1u << 7,     /* non-disk input met its 0x1A: no more reads */
+    LS_F_LASTWRITE = 1u << 8  /* the last transfer asked of it was a write */
+};
+
+enum : unsigned char { LS_LF = 0x0A, LS_CR = 0x0D, LS_CTRLZ = 0x1A };
+
+struct LsStream {
+    LsStream *prev;  /* registry links */
+    LsStream *next;
+    char *path;      /* full path, kept for the mode switch */
+    intptr_t handle;
+    unsigned flags;
+    int kind;
+    unsigned char held;
+    size_t rpos;     /* reading: delivered bytes buf[rpos, rend) */
+    size_t rend;
+    size_t wlen;     /* writing: untranslated bytes buf[0, wlen) */
+    int64_t pos;     /* reading a disk file: raw position of the next read */
+    unsigned char buf[LS_BUFSIZE];
+};
+
+/* Mode text to flags; false for a mode the layer does not know. */
+bool lsParseMode(const char *mode, unsigned *flags);
+
+/* Length of a name without its trailing white space. */
+size_t lsTrimmedLength(const char *name);
+
+/* The library error number that stands for a platform error. */
+int lsErrnoOf(int platformError);
+
+/*
+ * Open s->path by the mode table's rules and start the stream afresh.
+ * 0, or the (positive) platform error; nothing is left open on failure.
+ */
+int lsOpenPath(LsStream *s, unsigned modeFlags);
+
+/*
+ * Write out the first `count` buffered bytes (translated in text mode) and
+ * keep the rest. On failure the error indicator is set and the buffer is
+ * dropped. *rawDone receives how many buffered bytes fully reached the file.
+ */
+int lsWriteOut(LsStream *s, size_t count, size_t *rawDone);
+
+/* Refill the read buffer; the number of bytes it delivers (0: end or error). */
+size_t lsRefill(LsStream *s);
+
+/* Remove from the registry and free; the handle must be closed already. */
+void lsRelease(LsStream *s);
+void lsRegister(LsStream *s);
+size_t lsOpenCount(void);
+
+/* The platform's calls, with interruptions retried where that is safe. */
+intptr_t lsSysOpen(const char *path, int how);
+intptr_t lsSysRead(intptr_t h, void *buffer, size_t size);
+intptr_t lsSysWrite(intptr_t h, const void *data, size_t size);
+int64_t lsSysSeek(intptr_t h, int64_t offset, int whence);
+int lsSysTruncate(intptr_t h, int64_t length);
+int lsSysLock(intptr_t h, int kind);
+int lsSysKind(intptr_t h);
+int lsSysExists(const char *path);
+int lsSysClose(intptr_t h);
+
+#endif

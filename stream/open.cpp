@@ -1,0 +1,120 @@
+/*
+ * Opening: the name rule, the full path kept for the mode switch, and the
+ * mode table's rules for what an open does to the file. The lock is taken
+ * before anything on disk changes, so a refused open leaves the file as it
+ * was.
+ */
+#include <stdlib.h>
+#include <string.h>
+
+#include "stream/ls_impl.h"
+
+namespace {
+// Cut a final Ctrl-Z of a non-empty file, as text append mode requires.
+int cutFinalCtrlZ(intptr_t h)
+{
+    const int64_t end = lsSysSeek(h, 0, LS_SEEK_END);
+    if (end < 0)
+        return static_cast<int>(-end);
+    if (end == 0)
+        return 0;
+    const int64_t at = lsSysSeek(h, end - 1, LS_SEEK_SET);
+    if (at < 0)
+        return static_cast<int>(-at);
+    unsigned char last = 0;
+    const intptr_t got = lsSysRead(h, &last, 1);
+    if (got < 0)
+        return static_cast<int>(-got);
+    if (got == 1 && last == LS_CTRLZ) {
+        const int r = lsSysTruncate(h, end - 1);
+        if (r < 0)
+            return -r;
+    }
+    return 0;
+}
+
+int prepare(intptr_t h, int kind, unsigned modeFlags)
+{
+    if (kind != LS_KIND_DISK)
+        return 0;
+    const int locked = lsSysLock(h, (modeFlags & LS_F_READ) ? LS_LOCK_SHARED : LS_LOCK_EXCLUSIVE);
+    if (locked < 0)
+        return -locked;
+    if (modeFlags & LS_F_APPEND) {
+        if (!(modeFlags & LS_F_BINARY)) {
+            const int r = cutFinalCtrlZ(h);
+            if (r != 0)
+                return r;
+        }
+        const int64_t end = lsSysSeek(h, 0, LS_SEEK_END);
+        return end < 0 ? static_cast<int>(-end) : 0;
+    }
+    if (modeFlags & LS_F_WRITE) {
+        const int r = lsSysTruncate(h, 0);
+        return r < 0 ? -r : 0;
+    }
+    return 0;
+}
+}
+
+int lsOpenPath(LsStream *s, unsigned modeFlags)
+{
+    const intptr_t h = lsSysOpen(s->path, (modeFlags & LS_F_READ) ? LS_OPEN_READ : LS_OPEN_WRITE_CREATE);
+    if (h < 0)
+        return static_cast<int>(-h);
+    const int kind = lsSysKind(h);
+    const int failed = kind < 0 ? -kind : prepare(h, kind, modeFlags);
+    if (failed != 0) {
+        (void)lsSysClose(h);
+        return failed;
+    }
+    s->handle = h;
+    s->kind = kind;
+    s->flags = modeFlags;
+    s->held = 0;
+    s->rpos = s->rend = 0;
+    s->wlen = 0;
+    s->pos = 0;
+    return 0;
+}
+
+LsStream *lsOpen(const char *name, const char *mode)
+{
+    // A refused name records its own number, so that a number left by an
+    // earlier failure never decides what the caller reports.
+    const size_t length = name != nullptr ? lsTrimmedLength(name) : 0;
+    if (length == 0 || name[0] == ',') {
+        lsSetErrno(LS_ENAME);
+        return nullptr;
+    }
+    unsigned modeFlags = 0;
+    if (!lsParseMode(mode, &modeFlags) || length >= LS_PATHMAX) {
+        lsSetErrno(LS_EREFUSED);
+        return nullptr;
+    }
+    char trimmed[LS_PATHMAX];
+    memcpy(trimmed, name, length);
+    trimmed[length] = '\0';
+    char full[LS_PATHMAX];
+    const int resolved = lsPlatformFullPath(trimmed, full, sizeof full);
+    if (resolved < 0) {
+        lsSetErrno(lsErrnoOf(-resolved));
+        return nullptr;
+    }
+    const size_t pathLength = strlen(full);
+    LsStream *s = static_cast<LsStream *>(malloc(sizeof(LsStream) + pathLength + 1));
+    if (s == nullptr) {
+        lsSetErrno(LS_ENOMEM);
+        return nullptr;
+    }
+    s->path = reinterpret_cast<char *>(s + 1);
+    memcpy(s->path, full, pathLength + 1);
+    const int failed = lsOpenPath(s, modeFlags);
+    if (failed != 0) {
+        free(s);
+        lsSetErrno(lsErrnoOf(failed));
+        return nullptr;
+    }
+    lsRegister(s);
+    return s;
+}

@@ -1,0 +1,168 @@
+/*
+ * The POSIX back end of the platform table: plain system calls, with
+ * sharing given by open-file-description locks (they belong to the open,
+ * so closing another descriptor of the same file never drops them) and
+ * errno values sorted into the layer's few kinds of failure.
+ */
+#define _FILE_OFFSET_BITS 64
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "stream/ls_impl.h"
+
+namespace {
+int refusal(int e)
+{
+    switch (e) {
+    case EINTR:
+        return -LS_PE_INTR;
+    case ENOMEM:
+        return -LS_PE_NOMEM;
+    case EISDIR:
+        return -LS_PE_ISDIR;
+    default:
+        return -LS_PE_REFUSED;
+    }
+}
+
+int transferFailure(int e)
+{
+    return e == EINTR ? -LS_PE_INTR : -LS_PE_IO;
+}
+
+// A missing file is "not found"; a missing directory on its way is a
+// refusal of the path.
+int missing(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    if (slash == nullptr)
+        return -LS_PE_NOTFOUND;
+    char dir[LS_PATHMAX];
+    const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
+    if (length >= sizeof dir)
+        return -LS_PE_REFUSED;
+    memcpy(dir, path, length);
+    dir[length] = '\0';
+    struct stat st;
+    return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) ? -LS_PE_NOTFOUND : -LS_PE_REFUSED;
+}
+
+intptr_t posixOpen(const char *path, int how)
+{
+    const int flags = (how == LS_OPEN_READ ? O_RDONLY : O_WRONLY | O_CREAT) | O_CLOEXEC | O_NOCTTY;
+    const int fd = open(path, flags, 0666);
+    if (fd < 0)
+        return errno == ENOENT ? missing(path) : refusal(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int e = errno;
+        close(fd);
+        return refusal(e);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        // Reading a directory as a file is refused, as the original platform does.
+        close(fd);
+        return -LS_PE_ISDIR;
+    }
+    return fd;
+}
+
+intptr_t posixRead(intptr_t h, void *buffer, size_t size)
+{
+    const ssize_t r = read(static_cast<int>(h), buffer, size);
+    return r < 0 ? transferFailure(errno) : r;
+}
+
+intptr_t posixWrite(intptr_t h, const void *data, size_t size)
+{
+    const ssize_t r = write(static_cast<int>(h), data, size);
+    return r < 0 ? transferFailure(errno) : r;
+}
+
+int64_t posixSeek(intptr_t h, int64_t offset, int whence)
+{
+    const off_t r = lseek(static_cast<int>(h), static_cast<off_t>(offset),
+                          whence == LS_SEEK_END ? SEEK_END : SEEK_SET);
+    return r < 0 ? transferFailure(errno) : static_cast<int64_t>(r);
+}
+
+int posixTruncate(intptr_t h, int64_t length)
+{
+    return ftruncate(static_cast<int>(h), static_cast<off_t>(length)) != 0 ? transferFailure(errno) : 0;
+}
+
+int posixLock(intptr_t h, int kind)
+{
+    struct flock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.l_type = kind == LS_LOCK_SHARED ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // the whole file, however it grows
+    if (fcntl(static_cast<int>(h), F_OFD_SETLK, &lock) == 0)
+        return 0;
+    if (errno == EAGAIN || errno == EACCES)
+        return -LS_PE_INUSE;
+    return refusal(errno);
+}
+
+int posixKind(intptr_t h)
+{
+    struct stat st;
+    if (fstat(static_cast<int>(h), &st) != 0)
+        return refusal(errno);
+    if (S_ISREG(st.st_mode))
+        return LS_KIND_DISK;
+    if (S_ISCHR(st.st_mode))
+        return LS_KIND_CHAR;
+    return LS_KIND_OTHER;
+}
+
+int posixExists(const char *path)
+{
+    struct stat st;
+    if (lstat(path, &st) == 0)
+        return 1;
+    return errno == ENOENT || errno == ENOTDIR ? 0 : refusal(errno);
+}
+
+int posixClose(intptr_t h)
+{
+    // Linux releases the descriptor even when close is interrupted.
+    if (close(static_cast<int>(h)) != 0 && errno != EINTR)
+        return -LS_PE_IO;
+    return 0;
+}
+}
+
+#define LS_POSIX_ENTRIES \
+    { posixOpen, posixRead, posixWrite, posixSeek, posixTruncate, posixLock, posixKind, posixExists, posixClose }
+
+// Both constant-initialised, so no constructor of any other unit can see
+// the table empty.
+const LsPlatform lsPlatformDefault = LS_POSIX_ENTRIES;
+LsPlatform lsPlatform = LS_POSIX_ENTRIES;
+
+int lsPlatformFullPath(const char *name, char *out, size_t outSize)
+{
+    const size_t length = strlen(name);
+    if (name[0] == '/') {
+        if (length >= outSize)
+            return -LS_PE_REFUSED;
+        memcpy(out, name, length + 1);
+        return 0;
+    }
+    if (getcwd(out, outSize) == nullptr)
+        return errno == ENOMEM ? -LS_PE_NOMEM : -LS_PE_REFUSED;
+    size_t at = strlen(out);
+    if (at == 0 || out[at - 1] != '/')
+        out[at++] = '/';
+    if (at + length >= outSize)
+        return -LS_PE_REFUSED;
+    memcpy(out + at, name, length + 1);
+    return 0;
+}

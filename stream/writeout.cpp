@@ -1,0 +1,89 @@
+/*
+ * Writing the buffer out: the only place bytes go to the file. Text mode
+ * turns each LF into CR LF through a fixed scratch area, so a long run of
+ * LFs never needs memory in proportion to its length; short writes are
+ * finished, and the first failure sets the error indicator.
+ */
+#include <string.h>
+
+#include "stream/ls_impl.h"
+
+namespace {
+// Write all of [data, data+size); false on failure, *written = bytes that
+// reached the file.
+bool writeAll(intptr_t h, const unsigned char *data, size_t size, size_t *written)
+{
+    size_t done = 0;
+    while (done < size) {
+        const intptr_t r = lsSysWrite(h, data + done, size - done);
+        if (r <= 0) {
+            *written = done;
+            return false;
+        }
+        done += static_cast<size_t>(r);
+    }
+    *written = done;
+    return true;
+}
+
+// How many raw bytes starting at `raw` a translated prefix of `out` bytes
+// covers completely.
+size_t rawCovered(const unsigned char *raw, size_t out)
+{
+    size_t i = 0;
+    for (size_t used = 0;; ++i) {
+        used += raw[i] == LS_LF ? 2 : 1;
+        if (used > out)
+            return i;
+    }
+}
+}
+
+int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
+{
+    *rawDone = 0;
+    if (count == 0)
+        return 0;
+    size_t done = 0;
+    bool ok = true;
+    if ((s->flags & LS_F_APPEND) && s->kind == LS_KIND_DISK && lsSysSeek(s->handle, 0, LS_SEEK_END) < 0) {
+        ok = false;
+    } else if (s->flags & LS_F_BINARY) {
+        ok = writeAll(s->handle, s->buf, count, &done);
+    } else {
+        unsigned char scratch[LS_SCRATCH];
+        while (ok && done < count) {
+            size_t i = done;
+            size_t n = 0;
+            while (i < count && n + 2 <= LS_SCRATCH) {
+                const unsigned char c = s->buf[i++];
+                if (c == LS_LF)
+                    scratch[n++] = LS_CR;
+                scratch[n++] = c;
+            }
+            size_t written = 0;
+            ok = writeAll(s->handle, scratch, n, &written);
+            done = ok ? i : done + rawCovered(s->buf + done, written);
+        }
+    }
+    *rawDone = done;
+    if (!ok) {
+        s->flags |= LS_F_ERR;
+        s->wlen = 0;
+        return -1;
+    }
+    memmove(s->buf, s->buf + count, s->wlen - count);
+    s->wlen -= count;
+    return 0;
+}
+
+int lsFlush(LsStream *s)
+{
+    if (s->flags & LS_F_ERR)
+        return -1;
+    if (!(s->flags & LS_F_WRITE))
+        return 0;
+    s->flags |= LS_F_LASTWRITE;
+    size_t done = 0;
+    return lsWriteOut(s, s->wlen, &done);
+}
