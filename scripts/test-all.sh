@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds and tests every configuration: the native build, the 32-bit build
+# (its tests under qemu-i386), AddressSanitizer+UBSan and ThreadSanitizer;
+# then builds the benchmarks and the fuzz targets and runs each fuzz target
+# for a short while. Installs missing packages first. Keeps going after a
+# failing configuration so one run shows them all; exits non-zero if any
+# step failed.
+#
+#   RTQ_JOBS       parallel jobs (default: nproc, at most 8)
+#   RTQ_PRESETS    configurations to test (default: native i386 asan tsan)
+#   RTQ_FUZZ_SECONDS  seconds per fuzz target (default 30; 0 skips fuzzing)
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+jobs=${RTQ_JOBS:-$(nproc)}
+((jobs > 8)) && jobs=8
+presets=(${RTQ_PRESETS:-native i386 asan tsan})
+fuzz_seconds=${RTQ_FUZZ_SECONDS:-30}
+
+failed=()
+summary=()
+started=$SECONDS
+
+# step NAME COMMAND...: runs it with its output in build/logs/NAME.log, shown
+# in full only when it fails.
+step() {
+  local name=$1; shift
+  local log=build/logs/$name.log t0=$SECONDS
+  mkdir -p build/logs
+  if "$@" >"$log" 2>&1 </dev/null; then
+    summary+=("$(printf '%-22s ok   %4ds' "$name" $((SECONDS - t0)))")
+    return 0
+  fi
+  summary+=("$(printf '%-22s FAIL %4ds  (%s)' "$name" $((SECONDS - t0)) "$log")")
+  failed+=("$name")
+  echo "---- $name failed; $log:"
+  tail -n 200 "$log"
+  echo "----"
+  return 1
+}
+
+ctest_summary() {
+  # ctest's own closing lines: the pass rate, failed tests, total time.
+  sed -n '/tests passed\|No tests were found/,$p' "build/logs/$1.log" | sed "s/^/  [$1] /"
+}
+
+echo "== dependencies"
+scripts/install-deps.sh || { echo "installing dependencies failed" >&2; exit 1; }
+
+for p in "${presets[@]}"; do
+  echo "== $p (-j$jobs)"
+  step "$p-configure" cmake --preset "$p" || continue
+  step "$p-build" cmake --build --preset "$p" -j "$jobs" || continue
+  step "$p-test" ctest --preset "$p" -j "$jobs"
+  ctest_summary "$p-test"
+done
+
+if [[ -f bench/CMakeLists.txt ]]; then
+  echo "== bench (build only; benchmarks are run on their own)"
+  step bench-configure cmake --preset bench &&
+    step bench-build cmake --build --preset bench -j "$jobs"
+fi
+
+if [[ -f fuzz/CMakeLists.txt ]]; then
+  echo "== fuzz"
+  if step fuzz-configure cmake --preset fuzz &&
+     step fuzz-build cmake --build --preset fuzz -j "$jobs" &&
+     [[ -x fuzz/run-all.sh && $fuzz_seconds != 0 ]]; then
+    step fuzz-run fuzz/run-all.sh build/fuzz "$fuzz_seconds"
+  fi
+fi
+
+echo "== summary ($((SECONDS - started))s, -j$jobs)"
+printf '  %s\n' "${summary[@]}"
+if ((${#failed[@]})); then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all passed"
