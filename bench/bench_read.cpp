@@ -4,12 +4,13 @@
  * end removed and the record padded with spaces to 80 bytes. Both sides must
  * see the same records.
  *
- *   bench_read [--records N] [--rounds R]
+ *   bench_read [--records N] [--rounds R] [--only handler|clib]
  * Exit status: 0 target met, 1 target missed, 2 the run itself failed.
  */
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/handler_side.h"
@@ -76,6 +77,20 @@ int main(int argc, char **argv)
     bench::ScratchDir scratch;
     const std::string path = scratch.path("input.dat");
     writeInput(path, count);
+
+    if (const char *only = bench::onlySide(argc, argv)) {
+        const bool handler = std::string(only) == "handler";
+        std::vector<double> times;
+        for (int r = 0; r < rounds; ++r)
+            times.push_back(bench::timeOnce([&] {
+                if (handler)
+                    (void)bench::handlerReadAll(path, bench::kRecordLength, false);
+                else
+                    (void)cLibraryRead(path, false);
+            }));
+        bench::printSide(handler ? "handler alone" : "C library alone", times, count);
+        return 0;
+    }
 
     // Untimed: every byte of every record, on both sides.
     const auto cFull = cLibraryRead(path, true);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -126,10 +125,17 @@ double median(std::vector<double> times)
 
 std::vector<unsigned char> readWholeFile(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    std::FILE *f = ec ? nullptr : std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
         fail("cannot read " + path);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    std::vector<unsigned char> bytes(size);
+    const bool ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    if (!ok)
+        fail("cannot read " + path);
+    return bytes;
 }
 
 std::string compareFiles(const std::string &a, const std::string &b)
@@ -211,6 +217,14 @@ std::string ratioText(double ratio, const char *against)
     char text[96];
     std::snprintf(text, sizeof text, "%.3f x %s", ratio, against);
     return text;
+}
+
+const char *onlySide(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--only") == 0)
+            return argv[i + 1];
+    return nullptr;
 }
 
 std::size_t recordCount(int argc, char **argv)

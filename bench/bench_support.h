@@ -89,6 +89,9 @@ bool printRatio(const char *what, double ours, double theirs, double target);
 void printSummary(const char *name, const std::string &figure, const char *target, bool met);
 std::string ratioText(double ratio, const char *against);
 
+/* "--only SIDE": run one side alone (for a profiler); null when not given. */
+const char *onlySide(int argc, char **argv);
+
 /* Number of records from argv ("--records N") or the environment, else the default. */
 std::size_t recordCount(int argc, char **argv);
 int roundCount(int argc, char **argv, int fallback);

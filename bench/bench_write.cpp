@@ -4,11 +4,12 @@
  * library (trailing spaces trimmed, CR LF after each record). Both files
  * must come out byte for byte the same.
  *
- *   bench_write [--records N] [--rounds R]
+ *   bench_write [--records N] [--rounds R] [--only handler|clib]
  * Exit status: 0 target met, 1 target missed, 2 the run itself failed.
  */
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/handler_side.h"
@@ -42,6 +43,20 @@ int main(int argc, char **argv)
     bench::ScratchDir scratch;
     const std::string cPath = scratch.path("clib.dat");
     const std::string hPath = scratch.path("handler.dat");
+
+    if (const char *only = bench::onlySide(argc, argv)) {
+        const bool handler = std::string(only) == "handler";
+        std::vector<double> times;
+        for (int r = 0; r < rounds; ++r)
+            times.push_back(bench::timeOnce([&] {
+                if (handler)
+                    bench::handlerWriteRecords(hPath, records.data(), count);
+                else
+                    cLibraryWrite(cPath, records.data(), count);
+            }));
+        bench::printSide(handler ? "handler alone" : "C library alone", times, count);
+        return 0;
+    }
 
     // One untimed run of each warms the page cache and the loader, and
     // proves the handler writes exactly the C library's bytes.
