@@ -1,0 +1,317 @@
+/*
+ * One file connector of a program: the host records laid out for it, the
+ * checks a COBOL run-time makes before any handler routine is called, the
+ * fields it sets for each verb, the answers it gives itself for an OPTIONAL
+ * input file that was absent, and its reporting of OPEN and CLOSE.
+ *
+ * The verbs may be left by longjmp from a declarative (the ones the host runs
+ * itself), so they keep no object with a destructor on their frames.
+ */
+#include <cstring>
+#include <stdexcept>
+
+#include "frame/file_status.h"
+#include "rtqrlib/rtq_host.h"
+
+namespace rtq {
+
+namespace {
+
+// Marks a control block laid out by a File (reservedTail[0]).
+const char fileTag = 'F';
+
+constexpr uint16_t readableModes = RTQ_MODE_INPUT | RTQ_MODE_IO;
+constexpr uint16_t writableModes = RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND;
+constexpr size_t statusItemOffset = 4;
+
+uint8_t encodingBits(StatusEncoding encoding)
+{
+    switch (encoding) {
+    case StatusEncoding::Ebcdic:
+        return RTQ_STATUS_EBCDIC;
+    case StatusEncoding::National:
+        return RTQ_STATUS_NATIONAL;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+File::File(const FileSpec &spec, Handler *handler) : name_(spec.name), handler_(handler)
+{
+    if (spec.descriptionByIndex && spec.fileIndex == 0)
+        throw std::invalid_argument("fileIndex is 1-based");
+
+    areaSize_ = size_t(spec.maxRecordLength) + 2;
+    area_ = std::make_unique<char[]>(areaSize_);
+
+    fd_.fileAttributes = spec.attributes;
+    fd_.declFlags = spec.optional ? RTQ_DECL_OPTIONAL : 0;
+    fd_.maxRecordLength = spec.maxRecordLength;
+    fd_.minRecordLength = spec.minRecordLength;
+    fd_.flushLength = spec.flushLength;
+    fd_.flushFlags = spec.flushFlags;
+    fd_.statusEncoding = encodingBits(spec.statusEncoding);
+    bool hasItem = spec.statusEncoding != StatusEncoding::NoItem;
+    // The item sits a few bytes into its area, so the base + offset rule is
+    // exercised rather than a plain pointer.
+    statusCell_ = hasItem ? reinterpret_cast<char *>(statusArea_) : nullptr;
+    fd_.statusOffset = hasItem ? statusItemOffset : 0;
+    fd_.statusBase = &statusCell_;
+
+    uint32_t tableSize = spec.descriptionByIndex ? spec.fileIndex : 1;
+    table_ = std::make_unique<FileDescription *[]>(tableSize);
+    table_[tableSize - 1] = &fd_;
+    info_.fileTable = table_.get();
+    info_.optionFlags = spec.ebcdicData ? RTQ_OPTION_EBCDIC_DATA : 0;
+    ctx_.programInfo = &info_;
+
+    fcb_.fileName = name_.c_str();
+    fcb_.recordArea = area_.get();
+    fcb_.advanceCount = 1;
+    if (spec.descriptionByIndex) {
+        fcb_.stateFlags = RTQ_STATE_DESC_BY_INDEX;
+        fcb_.fileIndex = spec.fileIndex;
+    } else {
+        fcb_.fileDesc = &fd_;
+    }
+    fcb_.reservedTail[0] = const_cast<char *>(&fileTag);
+    fcb_.reservedTail[1] = this;
+
+    if (handler_ != nullptr)
+        handler_->ioInit()(&fcb_, nullptr);
+}
+
+File::~File()
+{
+    // A program ending with the file open: close it, without declaratives.
+    declarative_ = nullptr;
+    if (open_)
+        (void)close();
+    fcb_.reservedTail[0] = nullptr;
+    fcb_.reservedTail[1] = nullptr;
+}
+
+File *File::of(const FileControlBlock *fcb)
+{
+    if (fcb == nullptr || fcb->reservedTail[0] != &fileTag)
+        return nullptr;
+    return static_cast<File *>(fcb->reservedTail[1]);
+}
+
+int decodeStatusItem(const unsigned char *item, uint8_t statusEncoding)
+{
+    if (statusEncoding & RTQ_STATUS_EBCDIC)
+        return (item[0] - 0xF0) * 10 + (item[1] - 0xF0);
+    if (statusEncoding & RTQ_STATUS_NATIONAL)
+        return (item[0] - 0x30) * 10 + (item[2] - 0x30);
+    return (item[0] - 0x30) * 10 + (item[1] - 0x30);
+}
+
+std::string statusText(int status)
+{
+    char digits[3] = {char('0' + status / 10 % 10), char('0' + status % 10), 0};
+    return digits;
+}
+
+unsigned char *File::statusItem()
+{
+    return statusItemAddress(fileDescriptionOf(&fcb_, &ctx_));
+}
+
+int File::status() const
+{
+    const FileDescription *fd = fileDescriptionOf(&fcb_, &ctx_);
+    const unsigned char *item = statusItemAddress(fd);
+    return item != nullptr ? decodeStatusItem(item, fd->statusEncoding) : fcb_.statusCode;
+}
+
+void File::runDeclarative(int useArgument)
+{
+    if (declarative_)
+        declarative_(*this, useArgument);
+}
+
+int File::refuse(int status)
+{
+    fcb_.statusCode = static_cast<uint16_t>(status);
+    reportFileStatus(&fcb_, &ctx_, fileDescriptionOf(&fcb_, &ctx_));
+    return this->status();
+}
+
+int File::callSlot(HandlerRoutine routine)
+{
+    if (routine == nullptr)
+        return refuse(RTQ_ST_STREAM_FAILED);
+    routine(&fcb_, &ctx_);
+    return status();
+}
+
+int File::open(OpenMode mode)
+{
+    if (open_)
+        return refuse(RTQ_HOST_ALREADY_OPEN);
+    if (openFailed_) {
+        // What the failed OPEN left behind must not steer this one.
+        fcb_.lineState = 0;
+        fcb_.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
+        openFailed_ = false;
+    }
+    uint16_t request = static_cast<uint16_t>(mode);
+    fcb_.requestMode = request;
+    fcb_.statusCode = 0;
+    fcb_.stream = nullptr;
+    if (fcb_.openRoutine == nullptr) {
+        fcb_.statusCode = RTQ_ST_STREAM_FAILED;
+    } else {
+        fcb_.openRoutine(&fcb_, &ctx_);
+    }
+
+    int result = fcb_.statusCode;
+    bool absentInput = (request & RTQ_MODE_INPUT) && (fcb_.stateFlags & RTQ_STATE_OPTIONAL_ABSENT) &&
+                       fcb_.stream == nullptr;
+    // Success without a stream (I-O of an existing file) is not an open file.
+    if (result < RTQ_ST_AT_END && fcb_.stream == nullptr && !absentInput)
+        result = RTQ_HOST_NO_STREAM;
+    fcb_.statusCode = static_cast<uint16_t>(result);
+    if (result < RTQ_ST_AT_END) {
+        fcb_.openMode = request;
+        open_ = true;
+        absentOptionalInput_ = absentInput;
+    } else {
+        openFailed_ = true;
+    }
+    reportFileStatus(&fcb_, &ctx_, fileDescriptionOf(&fcb_, &ctx_));
+    return status();
+}
+
+int File::read()
+{
+    if (!open_ || !(fcb_.openMode & readableModes))
+        return refuse(RTQ_HOST_READ_NOT_ALLOWED);
+    if (absentOptionalInput_) {
+        // No file, so no stream: the host gives AT END itself.
+        if (fcb_.stateFlags & RTQ_STATE_AT_END) {
+            fcb_.statusCode = RTQ_ST_PAST_END;
+        } else {
+            fcb_.statusCode = RTQ_ST_AT_END;
+            fcb_.readLength = 0;
+            fcb_.stateFlags |= RTQ_STATE_AT_END;
+        }
+        reportFileStatus(&fcb_, &ctx_, fileDescriptionOf(&fcb_, &ctx_));
+        return status();
+    }
+    return callSlot(fcb_.readRoutine);
+}
+
+int File::read(std::span<char> out, size_t &length)
+{
+    int result = read();
+    length = 0;
+    if (result < RTQ_ST_AT_END) {
+        std::string_view line = record();
+        length = line.size() < out.size() ? line.size() : out.size();
+        std::memcpy(out.data(), line.data(), length);
+    }
+    return result;
+}
+
+std::string_view File::record() const
+{
+    size_t length = fcb_.readLength;
+    if (length > areaSize_ - 1)
+        length = areaSize_ - 1;
+    return std::string_view(area_.get(), length);
+}
+
+std::string_view File::paddedRecord() const
+{
+    return std::string_view(area_.get(), areaSize_ - 2);
+}
+
+int File::writeRecord(const char *data, size_t length, uint8_t flags, uint32_t count)
+{
+    if (!open_ || !(fcb_.openMode & writableModes))
+        return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
+    // A record longer than the area is refused by its length alone, so only
+    // what fits needs to be there.
+    std::memcpy(area_.get(), data, length < areaSize_ ? length : areaSize_);
+    fcb_.writeLength = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
+    fcb_.advanceFlags = flags;
+    fcb_.advanceCount = count;
+    return callSlot(fcb_.writeRoutine);
+}
+
+int File::write(std::string_view record)
+{
+    return writeRecord(record.data(), record.size(), 0, 1);
+}
+
+int File::writeAfterLines(std::string_view record, uint32_t lines)
+{
+    return writeRecord(record.data(), record.size(), RTQ_ADVANCE_PHRASE, lines);
+}
+
+int File::writeAfterPage(std::string_view record)
+{
+    return writeRecord(record.data(), record.size(), RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE, 1);
+}
+
+int File::writeFromArea(uint32_t length, uint8_t advanceFlags, uint32_t advanceCount)
+{
+    if (!open_ || !(fcb_.openMode & writableModes))
+        return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
+    fcb_.writeLength = length;
+    fcb_.advanceFlags = advanceFlags;
+    fcb_.advanceCount = advanceCount;
+    return callSlot(fcb_.writeRoutine);
+}
+
+int File::closeWith(uint16_t options)
+{
+    if (!open_)
+        return refuse(RTQ_HOST_NOT_OPEN);
+    fcb_.requestOptions = options;
+    if (absentOptionalInput_ && fcb_.closeRoutine == nullptr) {
+        // No OPEN of this block ever planted a CLOSE routine: answer here.
+        if (options & RTQ_OPTION_REEL_OR_UNIT) {
+            fcb_.statusCode = RTQ_ST_REEL_UNIT;
+            writeStatusItem(fileDescriptionOf(&fcb_, &ctx_), RTQ_ST_REEL_UNIT);
+            return status();
+        }
+        fcb_.statusCode = RTQ_ST_OK;
+        _rtqGenericClose(&fcb_, &ctx_, 0);
+        return status();
+    }
+    return callSlot(fcb_.closeRoutine);
+}
+
+int File::close()
+{
+    return closeWith(0);
+}
+
+int File::closeReel()
+{
+    return closeWith(RTQ_OPTION_REEL_OR_UNIT);
+}
+
+int File::closeUnit()
+{
+    return closeWith(RTQ_OPTION_REEL_OR_UNIT);
+}
+
+void File::genericClose()
+{
+    // Ready the block for its next OPEN before the declarative runs, so an
+    // abnormal end there leaves a closed file, not a half-closed one.
+    open_ = false;
+    absentOptionalInput_ = false;
+    fcb_.openMode = 0;
+    fcb_.lineState = 0;
+    fcb_.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
+    reportFileStatus(&fcb_, &ctx_, fileDescriptionOf(&fcb_, &ctx_));
+}
+
+}  // namespace rtq

@@ -1,0 +1,211 @@
+/*
+ * The host run-time driving the real handler library on real files in a
+ * fresh directory per test: the road of one file, the host's own answers
+ * around it, declaratives ending abnormally inside a handler routine, and
+ * threads each with their own files.
+ */
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rtqrlib/rtq_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+thread_local int debugMessages = 0;
+void countDebugMessage(int, int, int, const char *, void *)
+{
+    ++debugMessages;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/rtqhost-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        debugMessages = 0;
+        rtq::setDebugStartMsgHook(countDebugMessage);
+    }
+    void TearDown() override
+    {
+        rtq::setDebugStartMsgHook(nullptr);
+        fs::remove_all(dir);
+    }
+
+    rtq::FileSpec spec(const std::string &name, uint32_t max = 5)
+    {
+        rtq::FileSpec s;
+        s.name = (dir / name).string();
+        s.maxRecordLength = max;
+        return s;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(EndToEnd, TheRoadOfOneFile)
+{
+    rtq::File file(spec("road.txt"));
+    std::vector<int> declared;
+    file.setDeclarative([&declared](rtq::File &f, int) { declared.push_back(f.status()); });
+
+    EXPECT_EQ(file.open(rtq::OpenMode::Output), 0);
+    EXPECT_EQ(file.write("AB"), 0);
+    EXPECT_EQ(file.write("CD"), 0);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "road.txt"), std::string("AB\r\nCD\r\n"));
+
+    EXPECT_EQ(file.open(rtq::OpenMode::Input), 0);
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.record(), "AB");
+    EXPECT_EQ(file.paddedRecord(), "AB   ");
+    char out[8];
+    size_t length = 0;
+    EXPECT_EQ(file.read(std::span<char>(out), length), 0);
+    EXPECT_EQ(std::string(out, length), "CD");
+    EXPECT_EQ(file.paddedRecord(), "CD   ");
+    EXPECT_TRUE(declared.empty());
+    EXPECT_EQ(file.read(), 10);
+    EXPECT_EQ(file.read(), 46);
+    EXPECT_EQ(declared, (std::vector<int>{10, 46}));
+    EXPECT_EQ(file.close(), 0);
+
+    // The block was readied: a new OUTPUT file starts without a line end.
+    EXPECT_EQ(file.open(rtq::OpenMode::Output), 0);
+    EXPECT_EQ(file.write("EF"), 0);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "road.txt"), std::string("EF\r\n"));
+}
+
+TEST_F(EndToEnd, TheHostRefusesWithoutTheHandler)
+{
+    rtq::File file(spec("refused.txt"));
+    EXPECT_EQ(file.close(), 42);
+    EXPECT_EQ(file.read(), 47);
+    EXPECT_EQ(file.write("AB"), 48);
+    EXPECT_EQ(file.open(rtq::OpenMode::Output), 0);
+    EXPECT_EQ(file.open(rtq::OpenMode::Output), 41);
+    EXPECT_EQ(file.read(), 47);
+    EXPECT_EQ(file.write("AB"), 0);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(file.open(rtq::OpenMode::Input), 0);
+    EXPECT_EQ(file.write("CD"), 48);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "refused.txt"), std::string("AB\r\n"));
+}
+
+TEST_F(EndToEnd, AnAbsentOptionalInputFileReadsAtEndAndClosesCleanly)
+{
+    rtq::FileSpec s = spec("absent.txt");
+    s.optional = true;
+    rtq::File file(s);
+    int declaratives = 0;
+    file.setDeclarative([&declaratives](rtq::File &, int) { ++declaratives; });
+    EXPECT_EQ(file.open(rtq::OpenMode::Input), 5);
+    EXPECT_EQ(file.read(), 10);
+    EXPECT_EQ(file.read(), 46);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(declaratives, 2);
+    EXPECT_FALSE(fs::exists(dir / "absent.txt"));
+
+    // The same block, once the file exists, then absent again: the CLOSE
+    // routine left from the earlier OPEN now meets the absent case.
+    {
+        std::ofstream(dir / "absent.txt", std::ios::binary) << "XY\r\n";
+    }
+    EXPECT_EQ(file.open(rtq::OpenMode::Input), 0);
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.record(), "XY");
+    EXPECT_EQ(file.close(), 0);
+    fs::remove(dir / "absent.txt");
+    EXPECT_EQ(file.open(rtq::OpenMode::Input), 5);
+    EXPECT_EQ(file.read(), 10);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST_F(EndToEnd, OpenOutcomesReachTheItemAndTheDeclarative)
+{
+    rtq::File missing(spec("missing.txt"));
+    int declaratives = 0;
+    missing.setDeclarative([&declaratives](rtq::File &, int) { ++declaratives; });
+    EXPECT_EQ(missing.open(rtq::OpenMode::Input), 35);
+    EXPECT_EQ(declaratives, 1);
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_EQ(missing.close(), 42);
+
+    // I-O of an existing file: the handler opens nothing, the host says 37.
+    std::ofstream(dir / "existing.txt", std::ios::binary) << "AB\r\n";
+    rtq::File existing(spec("existing.txt"));
+    EXPECT_EQ(existing.open(rtq::OpenMode::InputOutput), 37);
+    EXPECT_FALSE(existing.isOpen());
+    EXPECT_EQ(contents(dir / "existing.txt"), "AB\r\n");
+}
+
+TEST_F(EndToEnd, AnAbnormalEndInsideAHandlerRoutineReturnsFromThatRoutine)
+{
+    rtq::File file(spec("abend.txt"));
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    ASSERT_EQ(file.close(), 0);
+    ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+    file.setDeclarative([](rtq::File &, int) { rtq::endDeclarativeAbnormally(4); });
+    void *before = rtq::threadBlock()[0];
+    EXPECT_EQ(file.read(), 10);
+    EXPECT_EQ(rtq::threadBlock()[0], before);
+    EXPECT_EQ(debugMessages, 1);
+    file.setDeclarative(nullptr);
+    EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(EndToEnd, ThreadsWorkTheirOwnFilesAtOnce)
+{
+    constexpr int threads = 6;
+    constexpr int records = 300;
+    std::vector<std::string> failures(threads);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            rtq::File file(spec("thread" + std::to_string(t) + ".txt", 12));
+            std::string &failure = failures[t];
+            if (file.open(rtq::OpenMode::Output) != 0)
+                failure += "open output; ";
+            for (int i = 0; i < records; ++i)
+                if (file.write("T" + std::to_string(t) + "R" + std::to_string(i)) != 0)
+                    failure += "write; ";
+            if (file.close() != 0)
+                failure += "close; ";
+            if (file.open(rtq::OpenMode::Input) != 0)
+                failure += "open input; ";
+            for (int i = 0; i < records; ++i) {
+                if (file.read() != 0 || file.record() != "T" + std::to_string(t) + "R" + std::to_string(i))
+                    failure += "record " + std::to_string(i) + "; ";
+            }
+            if (file.read() != 10)
+                failure += "no end; ";
+            if (file.close() != 0)
+                failure += "close input; ";
+        });
+    }
+    for (std::thread &thread : pool)
+        thread.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(failures[t], "") << "thread " << t;
+}
+
+}  // namespace
