@@ -22,11 +22,11 @@ size_t lsWrite(const void *data, size_t size, size_t count, LsStream *s)
 {
     if (size == 0 || count == 0)
         return 0;
+    s->flags |= LS_F_LASTWRITE;
     if (!(s->flags & LS_F_WRITE)) {
         s->flags |= LS_F_ERR;
         return 0;
     }
-    s->flags |= LS_F_LASTWRITE;
     if ((s->flags & LS_F_ERR) || count > SIZE_MAX / size) {
         s->flags |= LS_F_ERR;
         return 0;

@@ -1,0 +1,241 @@
+/*
+ * Failures: a real short write at the file size limit, and through the
+ * platform table what the kernel will not do on demand (a failing read, a
+ * failing reopen, interrupted calls, out of memory).
+ */
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <atomic>
+
+#include "stream_fixture.h"
+
+#include "stream/ls_impl.h"
+
+namespace {
+
+using Faults = StreamTest;
+
+TEST_F(Faults, ShortWriteAtTheFileSizeLimit)
+{
+    const std::string file = path("f");
+    std::string handed;
+    for (int i = 0; i < 3 * 4096; ++i)
+        handed += i % 64 == 63 ? '\n' : static_cast<char>('a' + i % 26);
+    const size_t limit = 6000;
+    const std::string report = inChild([&]() -> std::string {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit r = {limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &r) != 0)
+            return "setrlimit failed";
+        LsStream *s = lsOpen(file.c_str(), "w");
+        if (s == nullptr)
+            return "open failed";
+        std::string bad;
+        const char *data = handed.data();
+        // Two buffers fit under the limit once translated; the third does not.
+        if (lsWrite(data, 1, 4096, s) != 4096 || lsWrite(data + 4096, 1, 4096, s) != 4096)
+            bad += "early write failed; ";
+        if (lsError(s))
+            bad += "indicator set too early; ";
+        if (lsWrite(data + 8192, 1, 4096, s) >= 4096)
+            bad += "the write that hit the limit took everything; ";
+        if (!lsError(s))
+            bad += "indicator not set; ";
+        if (lsWrite("x", 1, 1, s) != 0)
+            bad += "a later write took bytes; ";
+        if (lsFlush(s) == 0)
+            bad += "flush succeeded; ";
+        if (lsClose(s) == 0)
+            bad += "close succeeded; ";
+        return bad;
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(readFile(file), textOnDisk(handed).substr(0, limit)) << "bytes before the failure are on disk";
+}
+
+TEST_F(Faults, ShortWriteFailsTheClose)
+{
+    const std::string file = path("f");
+    const std::string report = inChild([&]() -> std::string {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit r = {3, 3};
+        if (setrlimit(RLIMIT_FSIZE, &r) != 0)
+            return "setrlimit failed";
+        LsStream *s = lsOpen(file.c_str(), "w");
+        if (s == nullptr)
+            return "open failed";
+        if (lsWrite("AB\n", 1, 3, s) != 3)
+            return "buffered write failed";
+        return lsClose(s) != 0 ? "" : "close succeeded";
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(readFile(file), "AB\r");
+}
+
+// Fails the Nth call of the read entry, passes the others on.
+std::atomic<int> readCalls{0};
+int failingRead = 0;
+intptr_t nthReadFails(intptr_t h, void *buffer, size_t size)
+{
+    if (++readCalls == failingRead)
+        return -LS_PE_IO;
+    return lsPlatformDefault.read(h, buffer, size);
+}
+
+TEST_F(Faults, ReadErrorSetsTheIndicator)
+{
+    PlatformGuard guard;
+    writeFile(path("f"), "ABC\r\nDEF");
+    struct Case {
+        int failing;
+        std::vector<std::string> before;  // lines delivered before the failure
+        size_t storedAtFailure;
+    };
+    for (const Case &c : {Case{1, {}, 0}, Case{2, {"ABC\n"}, 3}}) {
+        SCOPED_TRACE(c.failing);
+        readCalls = 0;
+        failingRead = c.failing;
+        lsPlatform.read = nthReadFails;
+        LsStream *s = lsOpen(path("f").c_str(), "r");
+        ASSERT_NE(s, nullptr);
+        char buffer[64];
+        size_t stored = 0;
+        for (const auto &line : c.before) {
+            ASSERT_NE(lsGets(buffer, sizeof buffer, s, &stored), nullptr);
+            EXPECT_EQ(std::string(buffer, stored), line);
+        }
+        EXPECT_EQ(lsGets(buffer, sizeof buffer, s, &stored), nullptr);
+        EXPECT_EQ(stored, c.storedAtFailure) << "what was stored before the failure is counted";
+        EXPECT_TRUE(lsError(s));
+        EXPECT_FALSE(lsEof(s));
+        // The indicator stays: no more reads, though the file is readable.
+        lsPlatform = lsPlatformDefault;
+        EXPECT_EQ(lsGets(buffer, sizeof buffer, s, &stored), nullptr);
+        EXPECT_EQ(lsGetc(s), -1);
+        EXPECT_EQ(lsClose(s), 0) << "a failed read does not fail the close";
+    }
+}
+
+int failingOpenError = 0;
+intptr_t openFails(const char *, int)
+{
+    return -failingOpenError;
+}
+
+TEST_F(Faults, FailedSwitchReleasesTheStream)
+{
+    PlatformGuard guard;
+    const struct {
+        int platformError;
+        int error;
+    } cases[] = {{LS_PE_REFUSED, LS_EREFUSED}, {LS_PE_INUSE, LS_EINUSE}, {LS_PE_NOTFOUND, LS_ENOTFOUND},
+                 {LS_PE_NOMEM, LS_ENOMEM}, {LS_PE_IO, LS_EREFUSED}, {LS_PE_ISDIR, LS_EREFUSED}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.platformError);
+        const size_t before = lsOpenCount();
+        LsStream *s = lsOpen(path("f").c_str(), "w");
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(lsOpenCount(), before + 1);
+        ASSERT_EQ(lsWrite("AB\n", 1, 3, s), 3u);
+        failingOpenError = c.platformError;
+        lsPlatform.open = openFails;
+        EXPECT_EQ(lsReopen("ab", s), nullptr);
+        EXPECT_EQ(lsErrno(), c.error);
+        lsPlatform = lsPlatformDefault;
+        EXPECT_EQ(lsOpenCount(), before) << "released";
+        EXPECT_EQ(readFile(path("f")), "AB\r\n") << "written out before the close";
+        // Its lock went with it: the file can be opened for writing again.
+        LsStream *again = lsOpen(path("f").c_str(), "a");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(lsClose(again), 0);
+    }
+}
+
+TEST_F(Faults, OpenFailuresMapByMeaning)
+{
+    PlatformGuard guard;
+    const struct {
+        int platformError;
+        int error;
+    } cases[] = {{LS_PE_NOTFOUND, LS_ENOTFOUND}, {LS_PE_INUSE, LS_EINUSE}, {LS_PE_NOMEM, LS_ENOMEM},
+                 {LS_PE_ISDIR, LS_EREFUSED}, {LS_PE_REFUSED, LS_EREFUSED}, {LS_PE_IO, LS_EREFUSED}};
+    lsPlatform.open = openFails;
+    for (const auto &c : cases) {
+        failingOpenError = c.platformError;
+        lsSetErrno(0);
+        EXPECT_EQ(lsOpen(path("f").c_str(), "w"), nullptr);
+        EXPECT_EQ(lsErrno(), c.error) << c.platformError;
+    }
+    EXPECT_FALSE(fileExists(path("f")));
+}
+
+// Every entry answers "interrupted" on every other call.
+std::atomic<int> interruptions{0};
+std::atomic<unsigned> tick{0};
+bool interruptNow()
+{
+    if (tick++ % 2 == 0) {
+        ++interruptions;
+        return true;
+    }
+    return false;
+}
+intptr_t iOpen(const char *p, int how) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.open(p, how); }
+intptr_t iRead(intptr_t h, void *b, size_t n) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.read(h, b, n); }
+intptr_t iWrite(intptr_t h, const void *b, size_t n)
+{
+    return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.write(h, b, n);
+}
+int64_t iSeek(intptr_t h, int64_t o, int w) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.seek(h, o, w); }
+int iTruncate(intptr_t h, int64_t l) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.truncate(h, l); }
+int iLock(intptr_t h, int k) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.lock(h, k); }
+int iKind(intptr_t h) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.kind(h); }
+int iExists(const char *p) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.exists(p); }
+// As on Linux: the handle is gone even when the close says it was interrupted.
+int iClose(intptr_t h)
+{
+    const int r = lsPlatformDefault.close(h);
+    return interruptNow() ? -LS_PE_INTR : r;
+}
+
+// A session that touches every entry; returns what it saw.
+std::string session(const std::string &file)
+{
+    std::string seen;
+    LsStream *s = lsOpen(file.c_str(), "w");
+    if (s == nullptr)
+        return "open w failed";
+    std::string data;
+    for (int i = 0; i < 9000; ++i)
+        data += i % 7 == 0 ? '\n' : i % 5 == 0 ? '\r' : 'x';
+    seen += std::to_string(lsWrite(data.data(), 1, data.size(), s)) + ";";
+    seen += lsReopen("ab", s) == s ? "ab;" : "ab failed;";
+    seen += std::to_string(lsWrite("\n\x1a", 1, 2, s)) + ";";
+    seen += lsReopen("a", s) == s ? "a;" : "a failed;";
+    seen += std::to_string(lsWrite("end", 1, 3, s)) + ";";
+    seen += std::to_string(lsClose(s)) + ";";
+    seen += std::to_string(lsExists(file.c_str())) + ";";
+    s = lsOpen(file.c_str(), "r");
+    if (s == nullptr)
+        return seen + "open r failed";
+    for (const auto &line : readPieces(s, 4000))
+        seen += line + "|";
+    seen += std::to_string(lsError(s)) + std::to_string(lsEof(s)) + std::to_string(lsClose(s));
+    return seen;
+}
+
+TEST_F(Faults, InterruptedCallsAreRetriedUnseen)
+{
+    PlatformGuard guard;
+    const std::string expected = session(path("plain"));
+    const std::string expectedFile = readFile(path("plain"));
+    lsPlatform = {iOpen, iRead, iWrite, iSeek, iTruncate, iLock, iKind, iExists, iClose};
+    interruptions = 0;
+    EXPECT_EQ(session(path("interrupted")), expected);
+    lsPlatform = lsPlatformDefault;
+    EXPECT_EQ(readFile(path("interrupted")), expectedFile);
+    EXPECT_GT(interruptions.load(), 20);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+/*
+ * Opening: the name rule, what each kind of refusal records as the
+ * library's error number, and the existence test.
+ */
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "stream_fixture.h"
+
+#include "stream/ls_impl.h"
+
+namespace {
+
+using OpenNames = StreamTest;
+
+struct RefusalCase {
+    const char *name;
+    std::string file;  // relative to the test directory unless absolute
+    const char *mode;
+    int error;
+};
+
+class OpenRefusals : public StreamTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(OpenRefusals, RecordTheirErrorNumber)
+{
+    const RefusalCase &c = GetParam();
+    ASSERT_EQ(mkdir(path("dir").c_str(), 0777), 0);
+    writeFile(path("plain"), "x");
+    const std::string name = c.file.empty() || c.file[0] == '/' || c.file[0] == ',' || c.file[0] == ' '
+                                 ? c.file
+                                 : path(c.file);
+    const size_t before = lsOpenCount();
+    // Whatever an earlier failure left must not decide what this one says.
+    for (int earlier : {0, int(LS_ENOTREAD), int(LS_EACCESS)}) {
+        lsSetErrno(earlier);
+        EXPECT_EQ(lsOpen(name.c_str(), c.mode), nullptr);
+        EXPECT_EQ(lsErrno(), c.error) << "after " << earlier;
+    }
+    EXPECT_EQ(lsOpenCount(), before);
+    EXPECT_FALSE(fileExists(path("dir/x")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenRefusals,
+    ::testing::Values(
+        RefusalCase{"MissingForReading", "missing", "r", LS_ENOTFOUND},
+        RefusalCase{"MissingDirectoryOnTheWay", "nodir/x", "w", LS_EREFUSED},
+        RefusalCase{"MissingDirectoryForReading", "nodir/x", "r", LS_EREFUSED},
+        RefusalCase{"FileUsedAsDirectory", "plain/x", "r", LS_EREFUSED},
+        RefusalCase{"DirectoryForReading", "dir", "r", LS_EREFUSED},
+        RefusalCase{"DirectoryForWriting", "dir", "w", LS_EREFUSED},
+        RefusalCase{"DirectoryForAppending", "dir", "a", LS_EREFUSED},
+        RefusalCase{"EmptyName", "", "w", LS_ENAME},
+        RefusalCase{"OnlyWhiteSpace", " \t\r\n", "w", LS_ENAME},
+        RefusalCase{"LeadingComma", ",x", "w", LS_ENAME},
+        RefusalCase{"UnknownMode", "plain", "rw", LS_EREFUSED},
+        RefusalCase{"NameTooLong", std::string(5000, 'n'), "w", LS_EREFUSED}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(OpenNames, TrailingWhiteSpaceIsIgnored)
+{
+    const std::string padded = path("name") + " \t\n\v\f\r   ";
+    LsStream *s = lsOpen(padded.c_str(), "w");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(lsWrite("AB\n", 1, 3, s), 3u);
+    EXPECT_EQ(lsClose(s), 0);
+    EXPECT_EQ(readFile(path("name")), "AB\r\n");
+    EXPECT_FALSE(fileExists(path("name ")));
+
+    s = lsOpen((path("name") + "   ").c_str(), "r");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(readPieces(s, 10), std::vector<std::string>{"AB\n"});
+    EXPECT_EQ(lsClose(s), 0);
+}
+
+TEST_F(OpenNames, ExistenceTest)
+{
+    ASSERT_EQ(mkdir(path("dir").c_str(), 0777), 0);
+    writeFile(path("f"), "");
+    ASSERT_EQ(symlink("nowhere", path("dangling").c_str()), 0);
+    EXPECT_TRUE(lsExists(path("f").c_str()));
+    EXPECT_TRUE(lsExists((path("f") + " \t\r\n").c_str()));
+    EXPECT_TRUE(lsExists(path("dir").c_str())) << "a directory counts";
+    EXPECT_TRUE(lsExists(path("dangling").c_str())) << "an entry counts, wherever it leads";
+    EXPECT_FALSE(lsExists(path("missing").c_str()));
+    EXPECT_FALSE(lsExists(path("f/x").c_str()));
+    EXPECT_FALSE(lsExists(""));
+    EXPECT_FALSE(lsExists("   "));
+}
+
+TEST_F(OpenNames, TooManyOpenFilesIsARefusal)
+{
+    writeFile(path("f"), "x");
+    const std::string file = path("f");
+    const std::string report = inChild([&]() -> std::string {
+        struct rlimit limit;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return "setrlimit failed";
+        while (open("/dev/null", O_RDONLY) >= 0) {
+        }
+        lsSetErrno(0);
+        if (lsOpen(file.c_str(), "r") != nullptr)
+            return "opened with no descriptor left";
+        return lsErrno() == LS_EREFUSED ? "" : "error number " + std::to_string(lsErrno());
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(OpenNames, ManyThreadsOpenAndCloseAtOnce)
+{
+    const size_t before = lsOpenCount();
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(8);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string file = path("t" + std::to_string(t));
+            for (int i = 0; i < 40 && failures[t].empty(); ++i) {
+                LsStream *s = lsOpen(file.c_str(), "w");
+                if (s == nullptr) {
+                    failures[t] = "open w";
+                    break;
+                }
+                lsWrite("AB\n", 1, 3, s);
+                if (lsReopen("ab", s) != s || lsWrite("\n", 1, 1, s) != 1 || lsClose(s) != 0)
+                    failures[t] = "write";
+                s = lsOpen(file.c_str(), "r");
+                if (s == nullptr || readPieces(s, 100) != std::vector<std::string>{"AB\n", "\n"})
+                    failures[t] = "read back";
+                if (s != nullptr)
+                    lsClose(s);
+                if (lsOpen((file + "-missing").c_str(), "r") != nullptr)
+                    failures[t] = "missing file opened";
+            }
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(failures[t], "") << "thread " << t;
+    EXPECT_EQ(lsOpenCount(), before);
+    EXPECT_EQ(lsErrno(), LS_ENOTFOUND);
+}
+
+}  // namespace

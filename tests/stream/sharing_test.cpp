@@ -1,0 +1,58 @@
+/*
+ * Sharing between processes: others may read a file a stream has open but
+ * not write it, and a refused open changes nothing on disk.
+ */
+#include "stream_fixture.h"
+
+namespace {
+
+struct ShareCase {
+    const char *name;
+    const char *held;  // the other process's mode
+    const char *mine;
+    int error;         // 0: both open
+};
+
+class Sharing : public StreamTest, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(Sharing, WithASecondProcess)
+{
+    const ShareCase &c = GetParam();
+    const std::string file = path("f");
+    const std::string original = "AB\r\n\x1a";
+    writeFile(file, original);
+    Helper other = startHelper({"hold", file, c.held});
+    ASSERT_GT(other.pid, 0);
+    ASSERT_EQ(other.readLine(), "ok");
+    const std::string whileHeld = readFile(file);
+
+    lsSetErrno(0);
+    LsStream *s = lsOpen(file.c_str(), c.mine);
+    if (c.error == 0) {
+        EXPECT_NE(s, nullptr) << lsErrno();
+    } else {
+        EXPECT_EQ(s, nullptr);
+        EXPECT_EQ(lsErrno(), c.error);
+        EXPECT_EQ(readFile(file), whileHeld) << "a refused open leaves the file as it was";
+    }
+    if (s != nullptr) {
+        EXPECT_EQ(lsClose(s), 0);
+    }
+    EXPECT_EQ(other.finish(), 0);
+
+    // Once the other process has closed, the same open succeeds.
+    s = lsOpen(file.c_str(), c.mine);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(lsClose(s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sharing,
+    ::testing::Values(ShareCase{"ReadWhileWritten", "w", "r", LS_EINUSE},
+                      ShareCase{"ReadWhileAppended", "a", "r", LS_EINUSE},
+                      ShareCase{"WriteWhileRead", "r", "w", LS_EINUSE},
+                      ShareCase{"AppendWhileRead", "r", "a", LS_EINUSE},
+                      ShareCase{"WriteWhileWritten", "ab", "w", LS_EINUSE},
+                      ShareCase{"TwoReaders", "r", "r", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

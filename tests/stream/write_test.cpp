@@ -1,0 +1,256 @@
+/*
+ * What reaches the disk: text and binary modes, the append rules, the mode
+ * switch keeping order and identity, the buffer's write-out points, and
+ * character devices writing whole lines at once.
+ */
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "stream_fixture.h"
+
+namespace {
+
+struct Op {
+    enum Kind { Write, Switch, Flush } kind;
+    std::string arg;
+};
+Op w(std::string bytes) { return {Op::Write, std::move(bytes)}; }
+Op sw(std::string mode) { return {Op::Switch, std::move(mode)}; }
+Op flush() { return {Op::Flush, {}}; }
+
+struct WriteCase {
+    const char *name;
+    std::optional<std::string> before;  // absent file when empty
+    const char *mode;
+    std::vector<Op> ops;
+    std::string after;
+};
+
+std::string lfRun(size_t n) { return std::string(n, '\n'); }
+
+std::string pattern(size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s += i % 61 == 60 ? '\n' : static_cast<char>('A' + i % 26);
+    return s;
+}
+
+std::vector<WriteCase> writeCases()
+{
+    return {
+        {"TwoRecords", {}, "w", {w("AB"), w("\n"), w("CD"), w("\n")}, "AB\r\nCD\r\n"},
+        {"AdvanceThreeLines", {}, "w",
+         {w("AB"), w("\n"), sw("ab"), w("\n"), w("\n"), sw("a"), w("CD"), w("\n")}, "AB\r\n\n\nCD\r\n"},
+        {"AdvancePage", {}, "w", {w("AB"), w("\r\x0c"), w("CD"), w("\n")}, "AB\r\x0c" "CD\r\n"},
+        {"AdvanceZeroLines", {}, "w", {w("AB"), w("\r"), w("CD")}, "AB\rCD"},
+        {"LfInsideARecord", {}, "w", {w("A\nB"), w("\n")}, "A\r\nB\r\n"},
+        {"CrLfGivenBecomesCrCrLf", {}, "w", {w("A\r\n")}, "A\r\r\n"},
+        {"ControlBytesPass", {}, "w", {w(bytes("\x1a\x0c\0\r", 4))}, bytes("\x1a\x0c\0\r", 4)},
+        {"WriteEmptiesAnExistingFile", "old contents\r\n", "w", {w("N")}, "N"},
+        {"WriteWithNothingWritten", "old", "w", {}, ""},
+        {"AppendCutsFinalCtrlZ", "AB\r\n\x1a", "a", {w("CD\n")}, "AB\r\nCD\r\n"},
+        {"AppendCutsOnlyTheLastCtrlZ", "A\x1a\x1a", "a", {w("B")}, "A\x1a" "B"},
+        {"AppendKeepsInnerCtrlZ", "\x1a" "A", "a", {w("B")}, "\x1a" "AB"},
+        {"AppendCutsEvenWithNothingWritten", "AB\x1a", "a", {}, "AB"},
+        {"AppendToEmpty", "", "a", {w("X\n")}, "X\r\n"},
+        {"AppendCreates", {}, "a", {w("X\n")}, "X\r\n"},
+        {"BinaryAppendKeepsCtrlZ", "AB\r\n\x1a", "ab", {w("CD\n")}, "AB\r\n\x1a" "CD\n"},
+        {"SwitchesKeepOrder", "0\r\n", "a",
+         {w("1\n"), sw("ab"), w("2\n"), sw("a"), w("3\n"), sw("ab"), w("4\n"), sw("a"), w("5")},
+         "0\r\n1\r\n2\n3\r\n4\n5"},
+        {"SwitchToTextCutsACtrlZWrittenInBinary", {}, "w", {w("A"), sw("ab"), w("\x1a"), sw("a"), w("B")}, "AB"},
+        {"SwitchWithEmptyBuffer", {}, "w", {sw("ab"), sw("a"), w("\n")}, "\r\n"},
+        {"FlushInBetween", {}, "w", {w("A\n"), flush(), w("B"), flush(), w("\n")}, "A\r\nB\r\n"},
+        {"LongLfRun", {}, "w", {w(lfRun(10000))}, textOnDisk(lfRun(10000))},
+        {"LfAtBufferEnd", {}, "w", {w(std::string(4095, 'x') + "\n" + "y")}, std::string(4095, 'x') + "\r\ny"},
+        {"ManyBuffers", {}, "w", {w(pattern(5000)), w(pattern(9000)), w("\n")},
+         textOnDisk(pattern(5000) + pattern(9000) + "\n")},
+        {"ManyBuffersBinary", {}, "ab", {w(pattern(20000))}, pattern(20000)},
+    };
+}
+
+class WriteRules : public StreamTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteRules, BytesOnDisk)
+{
+    const WriteCase &c = GetParam();
+    const std::string file = path("f");
+    if (c.before)
+        writeFile(file, *c.before);
+    LsStream *s = lsOpen(file.c_str(), c.mode);
+    ASSERT_NE(s, nullptr) << lsErrno();
+    EXPECT_EQ(lsKind(s), LS_KIND_DISK);
+    for (const Op &op : c.ops) {
+        switch (op.kind) {
+        case Op::Write:
+            ASSERT_EQ(lsWrite(op.arg.data(), 1, op.arg.size(), s), op.arg.size());
+            break;
+        case Op::Switch:
+            ASSERT_EQ(lsReopen(op.arg.c_str(), s), s) << "the switch keeps the stream's identity";
+            break;
+        case Op::Flush:
+            ASSERT_EQ(lsFlush(s), 0);
+            break;
+        }
+    }
+    EXPECT_FALSE(lsError(s));
+    EXPECT_EQ(lsClose(s), 0);
+    EXPECT_EQ(readFile(file), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteRules, ::testing::ValuesIn(writeCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+using WriteStream = StreamTest;
+
+TEST_F(WriteStream, WriteEmptiesTheFileAtOpen)
+{
+    writeFile(path("f"), "old contents");
+    LsStream *s = lsOpen(path("f").c_str(), "w");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(readFile(path("f")), "");
+    EXPECT_EQ(lsClose(s), 0);
+    EXPECT_EQ(readFile(path("f")), "");
+}
+
+TEST_F(WriteStream, BytesWaitUntilTheBufferIsFull)
+{
+    LsStream *s = lsOpen(path("f").c_str(), "w");
+    ASSERT_NE(s, nullptr);
+    const std::string full(4096, 'z');
+    ASSERT_EQ(lsWrite(full.data(), 1, full.size(), s), full.size());
+    EXPECT_EQ(readFile(path("f")), "");
+    ASSERT_EQ(lsWrite("\n", 1, 1, s), 1u);
+    EXPECT_EQ(readFile(path("f")), full) << "a full buffer goes out before more is taken";
+    EXPECT_EQ(lsWrite("x", 1, 0, s), 0u);
+    EXPECT_EQ(lsWrite("x", 0, 1, s), 0u);
+    ASSERT_EQ(lsWrite("ABCD", 2, 2, s), 2u) << "items, not bytes";
+    EXPECT_EQ(lsClose(s), 0);
+    EXPECT_EQ(readFile(path("f")), full + "\r\nABCD");
+}
+
+TEST_F(WriteStream, AppendWritesAtTheEndAsItIsThen)
+{
+    for (const char *mode : {"a", "ab"}) {
+        SCOPED_TRACE(mode);
+        writeFile(path("f"), "AB\r\n");
+        LsStream *s = lsOpen(path("f").c_str(), mode);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(lsWrite("CD\n", 1, 3, s), 3u);
+        // Another writer (no lock asked) adds to the file meanwhile.
+        const int fd = open(path("f").c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "XY", 2), 2);
+        close(fd);
+        ASSERT_EQ(lsFlush(s), 0);
+        EXPECT_EQ(lsClose(s), 0);
+        EXPECT_EQ(readFile(path("f")), std::string("AB\r\nXY") + (mode[1] ? "CD\n" : "CD\r\n"));
+    }
+}
+
+TEST_F(WriteStream, SwitchReopensTheFullPathAfterTheDirectoryChanged)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(path("").c_str()), 0);
+    LsStream *s = lsOpen("rel", "w");
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(lsWrite("A\n", 1, 2, s), 2u);
+    ASSERT_EQ(lsReopen("ab", s), s);
+    ASSERT_EQ(lsWrite("B\n", 1, 2, s), 2u);
+    EXPECT_EQ(lsClose(s), 0);
+    EXPECT_EQ(readFile(path("rel")), "A\r\nB\n");
+    EXPECT_FALSE(fileExists(std::string(cwd) + "/rel"));
+}
+
+// A pseudo-terminal in raw mode shows exactly the bytes the stream wrote.
+class Terminal {
+public:
+    Terminal()
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+            return;
+        name_ = ptsname(master_);
+        slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY);
+        struct termios t;
+        if (slave_ >= 0 && tcgetattr(slave_, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(slave_, TCSANOW, &t);
+        }
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~Terminal()
+    {
+        if (slave_ >= 0)
+            close(slave_);
+        if (master_ >= 0)
+            close(master_);
+    }
+    bool ok() const { return slave_ >= 0; }
+    const std::string &name() const { return name_; }
+    int master() const { return master_; }
+    // What the terminal has shown so far (nothing more arrives later: each
+    // write into a pty is on the master side when it returns).
+    std::string shown()
+    {
+        std::string out;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(master_, chunk, sizeof chunk)) > 0)
+            out.append(chunk, static_cast<size_t>(n));
+        return out;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string name_;
+};
+
+TEST_F(WriteStream, TerminalGetsEverythingUpToTheLastLfAtOnce)
+{
+    Terminal tty;
+    ASSERT_TRUE(tty.ok());
+    LsStream *s = lsOpen(tty.name().c_str(), "w");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(lsKind(s), LS_KIND_CHAR);
+    EXPECT_TRUE(lsIsInteractive(s));
+    ASSERT_EQ(lsWrite("AB", 1, 2, s), 2u);
+    EXPECT_EQ(tty.shown(), "");
+    ASSERT_EQ(lsWrite("\nCD\nEF", 1, 6, s), 6u);
+    EXPECT_EQ(tty.shown(), "AB\r\nCD\r\n");
+    ASSERT_EQ(lsFlush(s), 0);
+    EXPECT_EQ(tty.shown(), "EF");
+    const std::string longLine = std::string(5000, 'x') + "\n" + "tail";
+    ASSERT_EQ(lsWrite(longLine.data(), 1, longLine.size(), s), longLine.size());
+    EXPECT_EQ(tty.shown(), std::string(5000, 'x') + "\r\n");
+    EXPECT_EQ(lsClose(s), 0);
+    EXPECT_EQ(tty.shown(), "tail");
+}
+
+TEST_F(WriteStream, NullDeviceIsACharacterDevice)
+{
+    for (const char *mode : {"w", "a", "r"}) {
+        LsStream *s = lsOpen("/dev/null", mode);
+        ASSERT_NE(s, nullptr) << mode;
+        EXPECT_EQ(lsKind(s), LS_KIND_CHAR);
+        EXPECT_TRUE(lsIsInteractive(s));
+        if (mode[0] == 'r') {
+            EXPECT_EQ(readPieces(s, 10), std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(lsWrite("AB\nC", 1, 4, s), 4u);
+            EXPECT_EQ(lsFlush(s), 0);
+        }
+        EXPECT_EQ(lsClose(s), 0);
+    }
+}
+
+}  // namespace
