@@ -1,0 +1,27 @@
+/*
+ * The subcommands of rtqls, each taking the arguments after its name and
+ * returning the exit status: 0 done, 1 a file operation failed or a status
+ * was not the one expected, 2 the command line or the script is wrong.
+ */
+#ifndef RTQLS_COMMANDS_H
+#define RTQLS_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+namespace rtqls {
+
+using Args = std::vector<std::string>;
+
+enum Exit { exitOk = 0, exitFailed = 1, exitUsage = 2 };
+
+int runCommand(const Args &args);
+int writeCommand(const Args &args);
+int readCommand(const Args &args);
+int dumpCommand(const Args &args);
+
+extern const char toolHelp[];
+
+}  // namespace rtqls
+
+#endif

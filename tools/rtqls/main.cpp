@@ -1,0 +1,41 @@
+/*
+ * rtqls: the command-line tool over the replacement host run-time. Picks the
+ * subcommand and turns anything thrown on the way into a message and an exit
+ * status.
+ */
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "commands.h"
+
+int main(int argc, char **argv)
+{
+    using namespace rtqls;
+    if (argc < 2) {
+        std::fprintf(stderr, "rtqls: no command given (run, write, read, dump); see rtqls --help\n");
+        return exitUsage;
+    }
+    std::string command = argv[1];
+    Args args(argv + 2, argv + argc);
+    try {
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(toolHelp, stdout);
+            return exitOk;
+        }
+        if (command == "run")
+            return runCommand(args);
+        if (command == "write")
+            return writeCommand(args);
+        if (command == "read")
+            return readCommand(args);
+        if (command == "dump")
+            return dumpCommand(args);
+        std::fprintf(stderr, "rtqls: unknown command '%s' (run, write, read, dump); see rtqls --help\n",
+                     command.c_str());
+        return exitUsage;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "rtqls %s: %s\n", command.c_str(), error.what());
+        return exitFailed;
+    }
+}

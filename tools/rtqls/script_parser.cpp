@@ -1,0 +1,474 @@
+/*
+ * The script language: its lexer (words, numbers, "text" and X"hex"
+ * literals, the closing period, *> comments) and the grammar of each
+ * statement. Every error names its line; parsing goes on after one, so a
+ * script with several mistakes shows them all at once.
+ */
+#include <cctype>
+#include <map>
+#include <stdexcept>
+
+#include "script.h"
+
+namespace rtqls {
+
+namespace {
+
+enum class Kind { Word, Literal, Amp, Period };
+
+struct Token {
+    Kind kind;
+    std::string text;  // Word: upper case; Literal: its bytes
+    std::string shown;  // as written, for messages
+};
+
+struct SyntaxError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool isWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/* A literal whose opening quote is at pos; returns its bytes and moves pos
+ * past the closing quote. A quote written twice stands for one. */
+std::string lexQuoted(std::string_view line, size_t &pos)
+{
+    char quote = line[pos++];
+    std::string bytes;
+    for (;;) {
+        if (pos >= line.size())
+            throw SyntaxError("literal without its closing " + std::string(1, quote));
+        char c = line[pos++];
+        if (c != quote) {
+            bytes += c;
+        } else if (pos < line.size() && line[pos] == quote) {
+            bytes += quote;
+            ++pos;
+        } else {
+            return bytes;
+        }
+    }
+}
+
+/* Splits a line into tokens; the text after "*>" goes to comment. */
+std::vector<Token> lex(std::string_view line, std::string &comment, size_t &codeEnd)
+{
+    std::vector<Token> tokens;
+    size_t pos = 0;
+    codeEnd = line.size();
+    while (pos < line.size()) {
+        char c = line[pos];
+        size_t start = pos;
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++pos;
+        } else if (c == '*' && pos + 1 < line.size() && line[pos + 1] == '>') {
+            comment = std::string(line.substr(pos + 2));
+            codeEnd = pos;
+            break;
+        } else if (c == '"' || c == '\'') {
+            std::string bytes = lexQuoted(line, pos);
+            tokens.push_back({Kind::Literal, bytes, std::string(line.substr(start, pos - start))});
+        } else if ((c == 'X' || c == 'x') && pos + 1 < line.size() &&
+                   (line[pos + 1] == '"' || line[pos + 1] == '\'')) {
+            ++pos;
+            std::string digits = lexQuoted(line, pos);
+            std::string shown(line.substr(start, pos - start));
+            if (digits.size() % 2 != 0)
+                throw SyntaxError("hex literal " + shown + " has an odd number of digits");
+            std::string bytes;
+            for (size_t i = 0; i < digits.size(); i += 2) {
+                int high = hexValue(digits[i]), low = hexValue(digits[i + 1]);
+                if (high < 0 || low < 0)
+                    throw SyntaxError("hex literal " + shown + " holds a character that is not a hex digit");
+                bytes += char(high * 16 + low);
+            }
+            tokens.push_back({Kind::Literal, bytes, shown});
+        } else if (c == '.') {
+            ++pos;
+            tokens.push_back({Kind::Period, ".", "."});
+        } else if (c == '&') {
+            ++pos;
+            tokens.push_back({Kind::Amp, "&", "&"});
+        } else if (isWordChar(c)) {
+            while (pos < line.size() && isWordChar(line[pos]))
+                ++pos;
+            std::string word(line.substr(start, pos - start));
+            std::string upper = word;
+            for (char &u : upper)
+                u = char(std::toupper(static_cast<unsigned char>(u)));
+            tokens.push_back({Kind::Word, upper, word});
+        } else {
+            throw SyntaxError(std::string("unexpected character '") + c + "'");
+        }
+    }
+    return tokens;
+}
+
+bool isNumber(const Token &token)
+{
+    if (token.kind != Kind::Word || token.text.empty())
+        return false;
+    for (char c : token.text)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+/* Walks the tokens of one statement. */
+class Cursor {
+public:
+    explicit Cursor(const std::vector<Token> &tokens) : tokens_(tokens) {}
+
+    bool atEnd() const { return pos_ >= tokens_.size(); }
+    const Token *peek() const { return atEnd() ? nullptr : &tokens_[pos_]; }
+
+    bool accept(std::string_view word)
+    {
+        const Token *token = peek();
+        if (token == nullptr || token->kind != Kind::Word || token->text != word)
+            return false;
+        ++pos_;
+        return true;
+    }
+
+    void expect(std::string_view word, std::string_view after)
+    {
+        if (!accept(word))
+            throw SyntaxError("expected " + std::string(word) + " after " + std::string(after) + ", found " +
+                              found());
+    }
+
+    uint32_t number(std::string_view what, uint32_t limit)
+    {
+        const Token *token = peek();
+        if (token == nullptr || !isNumber(*token))
+            throw SyntaxError("expected " + std::string(what) + " (a number), found " + found());
+        if (token->text.size() > 10 || std::stoull(token->text) > limit)
+            throw SyntaxError(std::string(what) + " " + token->shown + " is larger than " +
+                              std::to_string(limit));
+        ++pos_;
+        return static_cast<uint32_t>(std::stoul(token->text));
+    }
+
+    bool peekNumber() const { return peek() != nullptr && isNumber(*peek()); }
+    bool peekLiteral() const { return peek() != nullptr && peek()->kind == Kind::Literal; }
+
+    /* A name: a word that is not a number. */
+    std::string name(std::string_view what)
+    {
+        const Token *token = peek();
+        if (token == nullptr || token->kind != Kind::Word || isNumber(*token))
+            throw SyntaxError("expected " + std::string(what) + ", found " + found());
+        ++pos_;
+        return token->text;
+    }
+
+    /* One literal, or several joined by & (or simply written one after the
+     * other). */
+    std::string literal(std::string_view what)
+    {
+        if (!peekLiteral())
+            throw SyntaxError("expected " + std::string(what) + " (\"text\" or X\"hex\"), found " + found());
+        std::string bytes;
+        for (;;) {
+            bytes += tokens_[pos_++].text;
+            if (peek() != nullptr && peek()->kind == Kind::Amp) {
+                ++pos_;
+                if (!peekLiteral())
+                    throw SyntaxError("expected a literal after &, found " + found());
+            } else if (!peekLiteral()) {
+                return bytes;
+            }
+        }
+    }
+
+    /* The statement ends here, with or without its period. */
+    void finish()
+    {
+        if (peek() != nullptr && peek()->kind == Kind::Period)
+            ++pos_;
+        if (!atEnd())
+            throw SyntaxError("unexpected " + found() + (tokens_[pos_ - 1].kind == Kind::Period
+                                                             ? " after the period (one statement a line)"
+                                                             : ""));
+    }
+
+    std::string found() const
+    {
+        const Token *token = peek();
+        if (token == nullptr)
+            return "the end of the line";
+        if (token->kind == Kind::Period)
+            return "the period";
+        return "'" + token->shown + "'";
+    }
+
+private:
+    const std::vector<Token> &tokens_;
+    size_t pos_ = 0;
+};
+
+constexpr uint32_t maxRecordLength = 64u * 1024 * 1024;
+
+class Parser {
+public:
+    explicit Parser(std::string_view origin) : origin_(origin) {}
+
+    Script run(std::string_view source)
+    {
+        int lineNo = 0;
+        while (!source.empty()) {
+            size_t end = source.find('\n');
+            std::string_view line = source.substr(0, end);
+            source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
+            ++lineNo;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            try {
+                parseLine(line, lineNo);
+            } catch (const SyntaxError &error) {
+                script_.errors.push_back(origin_ + ":" + std::to_string(lineNo) + ": " + error.what());
+            }
+        }
+        return std::move(script_);
+    }
+
+private:
+    void parseLine(std::string_view line, int lineNo)
+    {
+        std::string comment;
+        size_t codeEnd = 0;
+        std::vector<Token> tokens = lex(line, comment, codeEnd);
+        Expectation expect = parseExpectation(comment);
+        if (tokens.empty()) {
+            if (expect.status >= 0)
+                throw SyntaxError("an expectation needs a statement on its line");
+            return;
+        }
+        Statement st;
+        st.line = lineNo;
+        std::string_view code = line.substr(0, codeEnd);
+        while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back())))
+            code.remove_suffix(1);
+        while (!code.empty() && std::isspace(static_cast<unsigned char>(code.front())))
+            code.remove_prefix(1);
+        st.text = std::string(code);
+        st.expect = std::move(expect);
+
+        Cursor cur(tokens);
+        std::string verb = cur.name("a statement");
+        if (verb == "SELECT")
+            parseSelect(cur, st);
+        else if (verb == "OPEN")
+            parseOpen(cur, st);
+        else if (verb == "WRITE")
+            parseWrite(cur, st);
+        else if (verb == "READ")
+            parseRead(cur, st);
+        else if (verb == "CLOSE")
+            parseClose(cur, st);
+        else if (verb == "DUMP" || verb == "SHOW")
+            parseDump(cur, st);
+        else if (verb == "DISPLAY")
+            parseDisplay(cur, st);
+        else
+            throw SyntaxError("unknown statement '" + tokens[0].shown +
+                              "' (known: SELECT, OPEN, WRITE, READ, CLOSE, DUMP, DISPLAY)");
+        cur.finish();
+        if (st.expect.status >= 0 && (st.verb == Verb::Select || st.verb == Verb::Dump || st.verb == Verb::Display))
+            throw SyntaxError(tokens[0].text + " gives no status to expect");
+        if (st.expect.record && st.verb != Verb::Read)
+            throw SyntaxError("only READ delivers a record to expect");
+        script_.statements.push_back(std::move(st));
+    }
+
+    Expectation parseExpectation(const std::string &comment)
+    {
+        Expectation expect;
+        std::string ignored;
+        size_t end = 0;
+        std::vector<Token> tokens;
+        try {
+            tokens = lex(comment, ignored, end);
+        } catch (const SyntaxError &) {
+            return expect;  // free text that merely looks odd to the lexer
+        }
+        Cursor cur(tokens);
+        if (!cur.accept("EXPECT"))
+            return expect;
+        const Token *token = cur.peek();
+        if (token == nullptr || !isNumber(*token) || token->text.size() != 2)
+            throw SyntaxError("expected a two-digit status after 'expect', found " + cur.found());
+        expect.status = std::stoi(token->text);
+        cur.number("the status", 99);
+        if (cur.peekLiteral())
+            expect.record = cur.literal("the record");
+        if (!cur.atEnd())
+            throw SyntaxError("unexpected " + cur.found() + " in the expectation");
+        return expect;
+    }
+
+    std::string declaredFile(Cursor &cur)
+    {
+        std::string name = cur.name("a file name");
+        if (!declared_.count(name))
+            throw SyntaxError("file " + name + " is not declared: SELECT it first");
+        return name;
+    }
+
+    void parseSelect(Cursor &cur, Statement &st)
+    {
+        st.verb = Verb::Select;
+        bool optional = cur.accept("OPTIONAL");
+        st.file = cur.name("the file's name after SELECT");
+        cur.expect("ASSIGN", "the file's name");
+        cur.accept("TO");
+        st.spec.name = cur.literal("the external file name");
+        while (!cur.atEnd() && cur.peek()->kind == Kind::Word) {
+            if (cur.accept("OPTIONAL")) {
+                optional = true;
+            } else if (cur.accept("RECORD")) {
+                cur.accept("CONTAINS");
+                cur.accept("VARYING");
+                uint32_t first = cur.number("the record length", maxRecordLength);
+                if (cur.accept("TO")) {
+                    st.spec.minRecordLength = first;
+                    st.spec.maxRecordLength = cur.number("the longest record length", maxRecordLength);
+                    if (st.spec.maxRecordLength < first)
+                        throw SyntaxError("RECORD " + std::to_string(first) + " TO " +
+                                          std::to_string(st.spec.maxRecordLength) + ": the longest is shorter");
+                } else {
+                    st.spec.minRecordLength = 0;
+                    st.spec.maxRecordLength = first;
+                }
+                cur.accept("CHARACTERS");
+            } else if (cur.accept("FILE") || cur.peek()->text == "STATUS") {
+                cur.expect("STATUS", "FILE");
+                cur.accept("IS");
+                st.spec.statusEncoding = encoding(cur.name("ASCII, EBCDIC, NATIONAL or NONE"));
+            } else if (cur.accept("EBCDIC-DATA")) {
+                st.spec.ebcdicData = true;
+            } else if (cur.accept("FLUSH")) {
+                cur.accept("ON");
+                st.spec.flushFlags = RTQ_FLUSH_ON_LENGTH;
+                st.spec.flushLength = cur.number("the flush length", UINT32_MAX);
+            } else {
+                throw SyntaxError("unknown SELECT clause " + cur.found() +
+                                  " (known: OPTIONAL, RECORD, STATUS, EBCDIC-DATA, FLUSH)");
+            }
+        }
+        st.spec.optional = optional;
+        if (declared_.count(st.file))
+            throw SyntaxError("file " + st.file + " is declared twice (first on line " +
+                              std::to_string(declared_[st.file]) + ")");
+        declared_[st.file] = st.line;
+    }
+
+    static rtq::StatusEncoding encoding(const std::string &word)
+    {
+        if (word == "ASCII")
+            return rtq::StatusEncoding::Ascii;
+        if (word == "EBCDIC")
+            return rtq::StatusEncoding::Ebcdic;
+        if (word == "NATIONAL")
+            return rtq::StatusEncoding::National;
+        if (word == "NONE")
+            return rtq::StatusEncoding::NoItem;
+        throw SyntaxError("unknown FILE STATUS encoding " + word + " (known: ASCII, EBCDIC, NATIONAL, NONE)");
+    }
+
+    void parseOpen(Cursor &cur, Statement &st)
+    {
+        st.verb = Verb::Open;
+        if (cur.accept("INPUT"))
+            st.mode = rtq::OpenMode::Input;
+        else if (cur.accept("OUTPUT"))
+            st.mode = rtq::OpenMode::Output;
+        else if (cur.accept("I-O"))
+            st.mode = rtq::OpenMode::InputOutput;
+        else if (cur.accept("EXTEND"))
+            st.mode = rtq::OpenMode::Extend;
+        else
+            throw SyntaxError("expected INPUT, OUTPUT, I-O or EXTEND after OPEN, found " + cur.found());
+        st.file = declaredFile(cur);
+    }
+
+    void parseWrite(Cursor &cur, Statement &st)
+    {
+        st.verb = Verb::Write;
+        st.file = declaredFile(cur);
+        cur.expect("FROM", "WRITE " + st.file);
+        st.data = cur.literal("the record");
+        if (cur.accept("BEFORE"))
+            throw SyntaxError("BEFORE ADVANCING is not supported by line sequential files; use AFTER");
+        if (!cur.accept("AFTER"))
+            return;
+        cur.accept("ADVANCING");
+        if (cur.accept("PAGE")) {
+            st.advance = Advance::Page;
+            return;
+        }
+        st.advance = Advance::Lines;
+        st.lines = cur.number("the number of lines after ADVANCING", UINT32_MAX);
+        if (!cur.accept("LINES"))
+            cur.accept("LINE");
+    }
+
+    void parseRead(Cursor &cur, Statement &st)
+    {
+        st.verb = Verb::Read;
+        st.file = declaredFile(cur);
+        cur.accept("NEXT");
+        cur.accept("RECORD");
+    }
+
+    void parseClose(Cursor &cur, Statement &st)
+    {
+        st.verb = Verb::Close;
+        st.file = declaredFile(cur);
+        if (cur.accept("REEL"))
+            st.closeKind = CloseKind::Reel;
+        else if (cur.accept("UNIT"))
+            st.closeKind = CloseKind::Unit;
+    }
+
+    void parseDump(Cursor &cur, Statement &st)
+    {
+        st.verb = Verb::Dump;
+        if (cur.peekLiteral())
+            st.data = cur.literal("the file name");
+        else
+            st.file = declaredFile(cur);
+    }
+
+    void parseDisplay(Cursor &cur, Statement &st)
+    {
+        st.verb = Verb::Display;
+        st.data = cur.literal("the text to display");
+    }
+
+    std::string origin_;
+    Script script_;
+    std::map<std::string, int> declared_;
+};
+
+}  // namespace
+
+Script parseScript(std::string_view source, std::string_view origin)
+{
+    return Parser(origin).run(source);
+}
+
+}  // namespace rtqls
