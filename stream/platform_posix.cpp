@@ -53,8 +53,17 @@ int missing(const char *path)
 
 intptr_t posixOpen(const char *path, int how)
 {
-    const int flags = (how == LS_OPEN_READ ? O_RDONLY : O_WRONLY | O_CREAT) | O_CLOEXEC | O_NOCTTY;
-    const int fd = open(path, flags, 0666);
+    // Text append reads a regular file's last byte back (to cut a final
+    // Ctrl-Z), so a regular file is opened for writing and reading; devices
+    // and pipes keep a write-only open, and so does a file we may only write.
+    int flags = O_RDONLY;
+    if (how != LS_OPEN_READ) {
+        struct stat before;
+        flags = (stat(path, &before) != 0 || S_ISREG(before.st_mode)) ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT;
+    }
+    int fd = open(path, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EACCES && (flags & O_RDWR))
+        fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
         return errno == ENOENT ? missing(path) : refusal(errno);
     struct stat st;
