@@ -1,0 +1,163 @@
+/*
+ * Hostile input files read to the end through the loaded handler: random
+ * bytes, nothing but CRs, one huge line, an empty file, nothing but 0x1A.
+ * Each READ is checked against what the line format says a reader gets,
+ * byte for byte, and the record area is a heap block of exactly the
+ * maximum record length + 2 bytes, so a byte stored past it is caught by
+ * AddressSanitizer.
+ */
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_host.h"
+
+using namespace testhost;
+
+namespace {
+
+struct Input {
+    const char *name;
+    std::string bytes;
+};
+
+std::string randomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto &c : s)
+        c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+std::vector<Input> inputs()
+{
+    // Random bytes salted with line ends, so lines of every length occur.
+    std::string salted = randomBytes(40000, 11);
+    for (size_t i = 0; i < salted.size(); i += 1 + (static_cast<unsigned char>(salted[i]) % 97))
+        salted[i] = '\n';
+    return {
+        {"RandomBytes", randomBytes(65536, 7)},
+        {"RandomBytesWithLines", salted},
+        {"OnlyCRs", std::string(10000, '\r')},
+        {"OneHugeLine", std::string(100000, 'x') + "\r\n"},
+        {"OneHugeLineNoEnd", std::string(99999, 'y')},
+        {"Empty", ""},
+        {"OnlyCtrlZ", std::string(5000, '\x1A')},
+        {"CtrlZAndCRs", std::string(300, '\x1A') + std::string(300, '\r') + "\x1A"},
+    };
+}
+
+// What a text-mode reader of a disk file is handed: CR LF becomes LF, a
+// final 0x1A is not delivered, every other byte (NUL included) is.
+std::string delivered(const std::string &raw)
+{
+    size_t n = raw.size();
+    if (n > 0 && raw[n - 1] == '\x1A')
+        --n;
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!(raw[i] == '\r' && i + 1 < n && raw[i + 1] == '\n'))
+            out += raw[i];
+    return out;
+}
+
+struct Expected {
+    int status;
+    uint32_t readLength;
+    std::string bytes;   // the first bytes of the record area
+    uint32_t spacesUpTo; // then spaces up to this byte (exclusive)
+};
+
+// The READs the line format promises for these bytes and this record length.
+std::vector<Expected> expectedReads(const std::string &in, uint32_t max)
+{
+    std::vector<Expected> out;
+    size_t pos = 0;
+    while (pos < in.size()) {
+        size_t take = 0;
+        while (take < static_cast<size_t>(max) + 1 && pos + take < in.size()) {
+            ++take;
+            if (in[pos + take - 1] == '\n')
+                break;
+        }
+        std::string line = in.substr(pos, take);
+        pos += take;
+        if (line.back() == '\n' || line.size() < max) {
+            if (line.back() == '\n')
+                line.pop_back();
+            const uint32_t length = static_cast<uint32_t>(line.size());
+            out.push_back({0, length, line, max});
+        } else if (line.size() == max) {
+            out.push_back({0, max, line, 0});
+        } else {
+            out.push_back({0, max + 1, line + std::string(1, '\0'), 0});
+        }
+    }
+    out.push_back({10, 0, std::string(1, '\0'), 0});
+    return out;
+}
+
+class BadInput : public ::testing::TestWithParam<std::tuple<int, uint32_t>> {};
+
+TEST_P(BadInput, EveryReadGivesTheFormatsRecordAndStaysInsideTheArea)
+{
+    const Input input = inputs()[std::get<0>(GetParam())];
+    const uint32_t max = std::get<1>(GetParam());
+    TempDir dir;
+    const std::string path = dir.path("input.txt");
+    writeFile(path, input.bytes);
+
+    FileRecords file(path, max);
+    ASSERT_EQ(file.recordArea.size(), static_cast<size_t>(max) + 2);
+    // The area must be its own heap block of exactly that size for the
+    // overrun check to bite: a fresh one, not the vector's.
+    std::unique_ptr<char[]> area(new char[static_cast<size_t>(max) + 2]);
+    memset(area.get(), 0x7F, static_cast<size_t>(max) + 2);
+    file.fcb.recordArea = area.get();
+    file.init();
+    file.open(RTQ_MODE_INPUT);
+    ASSERT_EQ(file.fcb.statusCode, 0);
+
+    const std::vector<Expected> expected = expectedReads(delivered(input.bytes), max);
+    size_t declaratives = 0;
+    journal().reset();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        file.read();
+        const Expected &e = expected[i];
+        ASSERT_EQ(file.fcb.statusCode, e.status) << "READ " << i << " of " << expected.size();
+        ASSERT_EQ(file.fcb.readLength, e.readLength) << "READ " << i;
+        ASSERT_EQ(memcmp(area.get(), e.bytes.data(), e.bytes.size()), 0)
+            << "READ " << i << ": " << hex(std::string(area.get(), e.bytes.size()).substr(0, 64)) << " ... expected "
+            << hex(e.bytes.substr(0, 64));
+        uint32_t b = static_cast<uint32_t>(e.bytes.size());
+        while (b < e.spacesUpTo && area[b] == ' ')
+            ++b;
+        ASSERT_GE(b, e.spacesUpTo) << "READ " << i << ": no space at byte " << b;
+        if (e.status != 0)
+            ++declaratives;
+    }
+    // Past the end the answer stays 46, and nothing more is stored.
+    for (int i = 0; i < 2; ++i) {
+        file.read();
+        EXPECT_EQ(file.fcb.statusCode, 46);
+        ++declaratives;
+    }
+    EXPECT_EQ(journal().useProc.size(), declaratives);
+    file.close();
+    EXPECT_EQ(file.fcb.statusCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadInput,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(inputs().size())),
+                       ::testing::Values(0u, 1u, 5u, 80u, 4095u, 4096u, 70000u)),
+    [](const auto &info) {
+        return std::string(inputs()[std::get<0>(info.param)].name) + "_M" + std::to_string(std::get<1>(info.param));
+    });
+
+} // namespace
