@@ -19,18 +19,19 @@ namespace {
 std::atomic<rtq::DebugStartMsgHook> debugHook{nullptr};
 std::atomic<uintptr_t> threadSerial{0};
 
-struct ThreadBlock {
-    void *words[2];
-    ThreadBlock() : words{nullptr, reinterpret_cast<void *>(threadSerial.fetch_add(1) + 1)} {}
-};
-
-thread_local ThreadBlock block;
+// Every guarded call asks for this block, so it is a constant-initialised
+// plain array (no guard, no constructor) in the initial-exec model: one
+// thread-pointer-relative load. Word 1, the thread's number, is given on
+// first use.
+__attribute__((tls_model("initial-exec"))) thread_local void *blockWords[2] = {nullptr, nullptr};
 
 }  // namespace
 
 extern "C" RTQ_API void **threadStorage(void)
 {
-    return block.words;
+    if (__builtin_expect(blockWords[1] == nullptr, 0))
+        blockWords[1] = reinterpret_cast<void *>(threadSerial.fetch_add(1) + 1);
+    return blockWords;
 }
 
 extern "C" RTQ_API int rtqDebugStartMsg(int a, int b, int c, const char *codeSetName, void *word1)
