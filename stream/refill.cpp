@@ -73,13 +73,14 @@ size_t lsRefill(LsStream *s)
     }
 
     // 3: a final CR waits for the byte after it (unless nothing can follow).
+    const size_t gathered = n;
     if (n > 1 && b[n - 1] == LS_CR && !(s->flags & LS_F_CTRLZ)) {
         s->held = LS_CR;
         s->flags |= LS_F_HELD;
         --n;
     }
 
-    if (n == 1 && b[0] == LS_CR) {
+    if (gathered == 1 && b[0] == LS_CR) {
         // 5: a lone CR looks at one more raw byte.
         if (!(s->flags & LS_F_CTRLZ)) {
             unsigned char extra;

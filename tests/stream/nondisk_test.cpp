@@ -20,6 +20,9 @@ struct FeedCase {
     std::vector<std::string> lines;
 };
 
+// Test names say enough; a byte dump of the case would not.
+void PrintTo(const FeedCase &c, std::ostream *os) { *os << c.name; }
+
 std::vector<FeedCase> feedCases()
 {
     return {

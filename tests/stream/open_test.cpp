@@ -23,6 +23,9 @@ struct RefusalCase {
     int error;
 };
 
+// Test names say enough; a byte dump of the case would not.
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
 class OpenRefusals : public StreamTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(OpenRefusals, RecordTheirErrorNumber)

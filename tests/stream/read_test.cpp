@@ -16,6 +16,9 @@ struct ReadCase {
     std::vector<std::string> lines;
 };
 
+// Test names say enough; a byte dump of the case would not.
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+
 std::string a(size_t n) { return std::string(n, 'a'); }
 
 std::vector<ReadCase> readCases()

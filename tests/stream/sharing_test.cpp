@@ -13,6 +13,9 @@ struct ShareCase {
     int error;         // 0: both open
 };
 
+// Test names say enough; a byte dump of the case would not.
+void PrintTo(const ShareCase &c, std::ostream *os) { *os << c.name; }
+
 class Sharing : public StreamTest, public ::testing::WithParamInterface<ShareCase> {};
 
 TEST_P(Sharing, WithASecondProcess)

@@ -31,6 +31,9 @@ struct WriteCase {
     std::string after;
 };
 
+// Test names say enough; a byte dump of the case would not.
+void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
+
 std::string lfRun(size_t n) { return std::string(n, '\n'); }
 
 std::string pattern(size_t n)
