@@ -4,6 +4,8 @@
  * asks for. The blank lines of a multi-line advance go through binary append
  * mode so that each is a single LF on disk.
  */
+#include <string.h>
+
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "handler/handler.h"
@@ -25,6 +27,26 @@ bool isTrailingWhiteSpace(unsigned char byte, bool ebcdicData)
     default:
         return false;
     }
+}
+
+/*
+ * Records are mostly padded with long runs of the space byte, so whole
+ * 8-byte words of it are dropped first; the exact test finishes the rest.
+ */
+uint32_t trimmedLength(const unsigned char *record, uint32_t length, bool ebcdicData)
+{
+    const unsigned char space = ebcdicData ? 0x40 : 0x20;
+    const uint64_t spaces = 0x0101010101010101ull * space;
+    while (length >= 8) {
+        uint64_t word;
+        memcpy(&word, record + length - 8, sizeof word);
+        if (word != spaces)
+            break;
+        length -= 8;
+    }
+    while (length > 0 && isTrailingWhiteSpace(record[length - 1], ebcdicData))
+        --length;
+    return length;
 }
 
 /*
@@ -99,8 +121,7 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
         if (fcb->statusCode == RTQ_ST_OK) {
             const unsigned char *record = reinterpret_cast<const unsigned char *>(fcb->recordArea);
             const bool ebcdicData = recordSpaceOf(ctx) == 0x40;
-            while (length > 0 && isTrailingWhiteSpace(record[length - 1], ebcdicData))
-                --length;
+            length = trimmedLength(record, length, ebcdicData);
             if (length > 0 && lsWrite(record, 1, length, stream) != length)
                 fcb->statusCode = RTQ_ST_STREAM_FAILED;
             if ((fcb->stateFlags & RTQ_STATE_INTERACTIVE) ||
