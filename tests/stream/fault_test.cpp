@@ -221,7 +221,9 @@ std::string session(const std::string &file)
         return seen + "open r failed";
     for (const auto &line : readPieces(s, 4000))
         seen += line + "|";
-    seen += std::to_string(lsError(s)) + std::to_string(lsEof(s)) + std::to_string(lsClose(s));
+    seen += std::to_string(lsError(s));
+    seen += std::to_string(lsEof(s));
+    seen += std::to_string(lsClose(s));
     return seen;
 }
 

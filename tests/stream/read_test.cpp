@@ -38,6 +38,7 @@ std::vector<ReadCase> readCases()
         {"LoneCrLast", "AB\r", {"AB\r"}},
         {"CrBeforeFinalCtrlZ", "AB\r\x1a", {"AB\r"}},
         {"CrCrLf", "A\r\r\n", {"A\r\n"}},
+        {"TwoCrsBeforeFinalCtrlZ", "A\r\r\x1a", {"A\r\r"}},
         {"LfCr", "A\n\rB", {"A\n", "\rB"}},
         {"CtrlZBeforeCrLfAtEnd", "A\x1a\r\n", {"A\x1a\n"}},
         {"NulBytesAreData", bytes("A\0B\r\n\0", 6), {bytes("A\0B\n", 4), bytes("\0", 1)}},
