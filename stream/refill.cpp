@@ -104,14 +104,22 @@ size_t lsRefill(LsStream *s)
             }
         }
     } else {
-        // 4: CR LF becomes LF; every other CR stays.
+        // 4: CR LF becomes LF; every other CR stays. The runs between CRs
+        // move down whole.
         size_t out = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (b[i] == LS_CR && i + 1 < n && b[i + 1] == LS_LF)
-                continue;
-            b[out++] = b[i];
+        size_t i = 0;
+        while (const void *cr = memchr(b + i, LS_CR, n - i)) {
+            const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(cr) - b);
+            const bool pair = at + 1 < n && b[at + 1] == LS_LF;
+            const size_t keep = at - i + (pair ? 0 : 1);
+            if (out != i)
+                memmove(b + out, b + i, keep);
+            out += keep;
+            i = at + 1;
         }
-        n = out;
+        if (out != i)
+            memmove(b + out, b + i, n - i);
+        n = out + (n - i);
     }
 
     if (n == 0)

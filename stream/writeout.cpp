@@ -55,11 +55,25 @@ int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
         while (ok && done < count) {
             size_t i = done;
             size_t n = 0;
+            // Runs between LFs are copied whole; each LF becomes CR LF.
             while (i < count && n + 2 <= LS_SCRATCH) {
-                const unsigned char c = s->buf[i++];
-                if (c == LS_LF)
-                    scratch[n++] = LS_CR;
-                scratch[n++] = c;
+                const size_t room = LS_SCRATCH - n - 1;
+                const size_t avail = count - i;
+                const size_t limit = avail < room ? avail : room;
+                const unsigned char *from = s->buf + i;
+                const void *lf = memchr(from, LS_LF, limit);
+                if (lf == nullptr) {
+                    memcpy(scratch + n, from, limit);
+                    n += limit;
+                    i += limit;
+                    continue;
+                }
+                const size_t run = static_cast<size_t>(static_cast<const unsigned char *>(lf) - from);
+                memcpy(scratch + n, from, run);
+                n += run;
+                scratch[n++] = LS_CR;
+                scratch[n++] = LS_LF;
+                i += run + 1;
             }
             size_t written = 0;
             ok = writeAll(s->handle, scratch, n, &written);
