@@ -96,8 +96,10 @@ private:
             return;
         ++mismatches_;
         result += "  MISMATCH: expected " + rtq::statusText(st.expect.status);
-        if (st.expect.record)
-            result += " " + quotedRecord(*st.expect.record);
+        if (st.expect.record) {
+            result += ' ';
+            result += quotedRecord(*st.expect.record);
+        }
         std::fprintf(err_, "rtqls run: %.*s:%d: %s %s\n", int(origin_.size()), origin_.data(), st.line,
                      st.text.c_str(), problem.c_str());
     }
