@@ -95,6 +95,7 @@ public:
         switch (s.verb) {
         case Verb::Open:
             // The host starts every opening afresh: nothing owed, no old flags.
+            file_.fcb.statusCode = 0;
             file_.fcb.lineState = 0;
             file_.fcb.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
             file_.open(s.mode);

@@ -1,0 +1,183 @@
+/*
+ * The fuzz targets' host: services the handler resolves from the program,
+ * the records of one file, and the format models.
+ */
+#include "fuzz/handler_host.h"
+
+#include <string.h>
+
+#include "handler/handler.h"
+
+namespace fuzzhost {
+
+namespace {
+thread_local void *block[2] = {nullptr, nullptr};
+}
+
+Counts &counts()
+{
+    static Counts c;
+    return c;
+}
+
+} // namespace fuzzhost
+
+extern "C" void **threadStorage(void)
+{
+    return fuzzhost::block;
+}
+
+extern "C" int rtqDebugStartMsg(int, int, int, const char *, void *)
+{
+    ++fuzzhost::counts().debugMsg;
+    return 0;
+}
+
+extern "C" void _rtqCallUseProc(FileControlBlock *, int, ProgramContext *)
+{
+    ++fuzzhost::counts().useProc;
+}
+
+extern "C" void _rtqGenericClose(FileControlBlock *, ProgramContext *, int)
+{
+    ++fuzzhost::counts().genericClose;
+}
+
+namespace fuzzhost {
+
+HostFile::HostFile(const std::string &p, uint32_t max, bool ebcdicData) : path(p)
+{
+    area = new char[static_cast<size_t>(max) + 2];
+    memset(area, 0x7F, static_cast<size_t>(max) + 2);
+    fd.fileAttributes = RTQ_ATTR_ACCEPTED;
+    fd.maxRecordLength = max;
+    itemBase = reinterpret_cast<char *>(item);
+    fd.statusBase = &itemBase;
+    fd.statusOffset = 2;
+    table[0] = &fd;
+    info.fileTable = table;
+    info.optionFlags = ebcdicData ? RTQ_OPTION_EBCDIC_DATA : 0;
+    ctx.programInfo = &info;
+    fcb.fileDesc = &fd;
+    fcb.fileName = path.c_str();
+    fcb.recordArea = area;
+    fcb.advanceCount = 1;
+    fcb.openRoutine = _rtqLineSeqOpen;
+}
+
+HostFile::~HostFile()
+{
+    delete[] area;
+}
+
+int HostFile::open(uint16_t mode)
+{
+    // A host starts each opening afresh: OPEN sets no status on plain success.
+    fcb.statusCode = 0;
+    fcb.lineState = 0;
+    fcb.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
+    fcb.requestMode = mode;
+    fcb.openRoutine(&fcb, &ctx);
+    fcb.openMode = mode;
+    return fcb.statusCode;
+}
+
+int HostFile::write(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount)
+{
+    memcpy(area, record.data(), record.size() < fd.maxRecordLength + 2 ? record.size() : fd.maxRecordLength + 2);
+    fcb.writeLength = static_cast<uint32_t>(record.size());
+    fcb.advanceFlags = advanceFlags;
+    fcb.advanceCount = advanceCount;
+    fcb.writeRoutine(&fcb, &ctx);
+    return fcb.statusCode;
+}
+
+int HostFile::read()
+{
+    fcb.readRoutine(&fcb, &ctx);
+    return fcb.statusCode;
+}
+
+int HostFile::close(bool reelOrUnit)
+{
+    fcb.requestOptions = reelOrUnit ? RTQ_OPTION_REEL_OR_UNIT : 0;
+    fcb.closeRoutine(&fcb, &ctx);
+    return fcb.statusCode;
+}
+
+std::string delivered(const std::string &raw)
+{
+    size_t n = raw.size();
+    if (n > 0 && raw[n - 1] == '\x1A')
+        --n;
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!(raw[i] == '\r' && i + 1 < n && raw[i + 1] == '\n'))
+            out += raw[i];
+    return out;
+}
+
+ExpectedRead nextRead(const std::string &in, size_t &pos, uint32_t max)
+{
+    size_t take = 0;
+    while (take < static_cast<size_t>(max) + 1 && pos + take < in.size()) {
+        ++take;
+        if (in[pos + take - 1] == '\n')
+            break;
+    }
+    if (take == 0)
+        return {10, 0, std::string(1, '\0'), 0};
+    std::string line = in.substr(pos, take);
+    pos += take;
+    if (line.back() == '\n' || line.size() < max) {
+        if (line.back() == '\n')
+            line.pop_back();
+        return {0, static_cast<uint32_t>(line.size()), line, max};
+    }
+    if (line.size() == max)
+        return {0, max, line, 0};
+    return {0, max + 1, line + std::string(1, '\0'), 0};
+}
+
+namespace {
+std::string text(const std::string &bytes)
+{
+    std::string out;
+    for (char c : bytes) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+}
+
+std::string writtenBytes(const std::string &record, uint8_t flags, uint32_t count, bool owed, bool ebcdicData)
+{
+    std::string out;
+    if (!(flags & RTQ_ADVANCE_PHRASE)) {
+        if (owed)
+            out += "\r\n";
+    } else if (flags & RTQ_ADVANCE_PAGE) {
+        out += owed ? "\r\f" : "\f";
+    } else if (count == 0) {
+        if (owed)
+            out += "\r";
+    } else if (count == 1) {
+        out += "\r\n";
+    } else {
+        if (owed)
+            out += "\r\n";
+        out += std::string(count - 1, '\n');   // binary: bare LFs
+    }
+    size_t n = record.size();
+    auto white = [&](unsigned char c) {
+        return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20 || (ebcdicData && c == 0x40);
+    };
+    while (n > 0 && white(static_cast<unsigned char>(record[n - 1])))
+        --n;
+    return out + text(record.substr(0, n));
+}
+
+} // namespace fuzzhost

@@ -1,0 +1,69 @@
+/*
+ * What the handler-level fuzz targets share: a minimal host (the four
+ * services, counted), the records of one file with a record area that is a
+ * heap block of exactly maxRecordLength + 2 bytes, and reference models of
+ * the line format written from its rules: what a WRITE or CLOSE puts on
+ * disk, and what each READ of given bytes delivers.
+ */
+#ifndef FUZZ_HANDLER_HOST_H
+#define FUZZ_HANDLER_HOST_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+#include "host/rtq_records.h"
+
+namespace fuzzhost {
+
+struct Counts {
+    size_t useProc = 0;
+    size_t genericClose = 0;
+    size_t debugMsg = 0;
+};
+Counts &counts();
+
+/* The host records of one file, _IO_Init already called. */
+class HostFile {
+public:
+    HostFile(const std::string &path, uint32_t maxRecordLength, bool ebcdicData);
+    ~HostFile();
+    HostFile(const HostFile &) = delete;
+    HostFile &operator=(const HostFile &) = delete;
+
+    int open(uint16_t mode);
+    int write(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount);
+    int read();
+    int close(bool reelOrUnit);
+
+    FileControlBlock fcb{};
+    FileDescription fd{};
+    ProgramInfo info{};
+    ProgramContext ctx{};
+    FileDescription *table[1]{};
+    char *area = nullptr;            // maxRecordLength + 2 bytes, its own heap block
+    unsigned char item[8]{};
+    char *itemBase = nullptr;
+    std::string path;
+};
+
+/* The bytes a text-mode reader of a disk file is handed. */
+std::string delivered(const std::string &raw);
+
+/* One READ as the format promises it, taken from the front of `in`. */
+struct ExpectedRead {
+    int status;
+    uint32_t readLength;
+    std::string bytes;      // the record area's first bytes
+    uint32_t spacesUpTo;    // then the space byte up to here
+};
+ExpectedRead nextRead(const std::string &in, size_t &pos, uint32_t max);
+
+/* The bytes on disk that a WRITE adds, with `owed` the line end state. */
+std::string writtenBytes(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount, bool owed,
+                         bool ebcdicData);
+
+} // namespace fuzzhost
+
+#endif
