@@ -7,8 +7,11 @@ set(CMAKE_SYSTEM_PROCESSOR i386)
 
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
-set(CMAKE_C_FLAGS_INIT -m32)
-set(CMAKE_CXX_FLAGS_INIT -m32)
+# 64-bit file offsets and inode numbers: without them stat() and readdir()
+# fail with EOVERFLOW on file systems with large inode numbers or directory
+# cookies (ext4 among them), and files stop at 2 GiB.
+set(CMAKE_C_FLAGS_INIT "-m32 -D_FILE_OFFSET_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -D_FILE_OFFSET_BITS=64")
 foreach(_kind EXE SHARED MODULE)
   set(CMAKE_${_kind}_LINKER_FLAGS_INIT "-m32 -L/usr/lib32")
 endforeach()
