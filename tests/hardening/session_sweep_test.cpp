@@ -88,7 +88,15 @@ struct SessionRun {
 
 class Session {
 public:
-    explicit Session(const std::string &path) : file_(path, kMaxRecord) { file_.init(Handler::withHooks()); }
+    explicit Session(const std::string &path) : file_(path, kMaxRecord)
+    {
+        // Records of five bytes are flushed as they are written, so some
+        // write failures come at a flush, where the WRITE does not report
+        // them and the next verb must.
+        file_.fd.flushFlags = RTQ_FLUSH_ON_LENGTH;
+        file_.fd.flushLength = 5;
+        file_.init(Handler::withHooks());
+    }
 
     int perform(const Step &s)
     {
@@ -252,9 +260,10 @@ TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
         ASSERT_GE(at, 0);
         ASSERT_GE(run.firstUnexpected, 0) << "the fault in step " << at << " was never reported";
         const Verb verb = reference.steps[at].verb;
-        // A READ that drops the character after a full record reads ahead;
-        // a failure there is seen by the next READ.
-        const int latest = verb == Verb::Read ? at + 1 : at;
+        // A failed flush is not the WRITE's to report, and a READ that drops
+        // the character after a full record reads ahead: the next verb sees
+        // those (the stream's error stays set).
+        const int latest = verb == Verb::Read || verb == Verb::Write ? at + 1 : at;
         EXPECT_GE(run.firstUnexpected, at) << "reported before it happened";
         EXPECT_LE(run.firstUnexpected, latest) << "reported late";
         EXPECT_EQ(run.statuses[run.firstUnexpected], statusFor(fault, run.steps[run.firstUnexpected].verb));
