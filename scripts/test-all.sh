@@ -43,7 +43,8 @@ step() {
 
 ctest_summary() {
   # ctest's own closing lines: the pass rate, failed tests, total time.
-  sed -n '/tests passed\|No tests were found/,$p' "build/logs/$1.log" | sed "s/^/  [$1] /"
+  sed -n '/tests passed\|No tests were found/,$p' "build/logs/$1.log" |
+    sed -E 's/ +# GetParam\(\) = .*( \([^()]*\))$/\1/; s/^/  ['"$1"'] /'
 }
 
 echo "== dependencies"
