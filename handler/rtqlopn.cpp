@@ -55,9 +55,19 @@ extern "C" void openFile(FileControlBlock *fcb, ProgramContext *ctx)
     }
 
     const char *mode = nullptr;
+    int exists = 0;
+    if (!(fcb->requestMode & RTQ_MODE_OUTPUT)) {
+        exists = fileExists(fcb->fileName);
+        if (exists < 0) {
+            // Unknown is neither absent (an OPTIONAL file would be emptied)
+            // nor present: the OPEN fails and nothing changes on disk.
+            fcb->statusCode = RTQ_ST_STREAM_FAILED;
+            return;
+        }
+    }
     if (fcb->requestMode & RTQ_MODE_OUTPUT) {
         mode = "w";
-    } else if (fileExists(fcb->fileName)) {
+    } else if (exists) {
         if (fcb->requestMode & RTQ_MODE_INPUT)
             mode = "r";
         else if (fcb->requestMode & RTQ_MODE_EXTEND)

@@ -1,5 +1,8 @@
 /*
- * The existence test, with the open's rule for trailing white space.
+ * The existence test, with the open's rule for trailing white space. A test
+ * that cannot tell (the system refused to look) says so instead of calling
+ * the file absent: an absent OPTIONAL file is created by emptying it, and a
+ * file that is really there must never be taken for one.
  */
 #include <string.h>
 
@@ -15,5 +18,10 @@ int lsExists(const char *name)
     char trimmed[LS_PATHMAX];
     memcpy(trimmed, name, length);
     trimmed[length] = '\0';
-    return lsSysExists(trimmed) > 0;
+    const int found = lsSysExists(trimmed);
+    if (found < 0) {
+        lsSetErrno(lsErrnoOf(-found));
+        return -1;
+    }
+    return found > 0;
 }

@@ -79,7 +79,8 @@ int lsClose(LsStream *stream);
 
 /*
  * Existence test with the open's name rule (trailing white space ignored):
- * true when the file system has an entry of that name, directories included.
+ * 1 when the file system has an entry of that name, directories included;
+ * 0 when it has none; -1 when the system would not say (lsErrno() set).
  */
 int lsExists(const char *name);
 

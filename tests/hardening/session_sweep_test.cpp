@@ -198,8 +198,6 @@ int statusFor(Fault fault, Verb verb)
 {
     if (verb == Verb::Open && fault == Fault::FailLock)
         return 41;
-    if (verb == Verb::Open && fault == Fault::FailExists)
-        return 35;
     return 30;
 }
 

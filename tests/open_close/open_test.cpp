@@ -280,6 +280,40 @@ TEST(OpenAttributes, RefusedBeforeTheFileIsTestedOrCreated)
     r.close();
 }
 
+// An existence test the system will not answer is not taken for an absent
+// file: an OPTIONAL file opened EXTEND or I-O would otherwise be emptied.
+int refusedExists(const char *)
+{
+    return -LS_PE_IO;
+}
+
+TEST(OpenExistenceUnknown, FailsWith30AndLeavesTheFileAlone)
+{
+    Handler &h = Handler::withHooks();
+    ASSERT_NE(h.platform, nullptr);
+    TempDir dir;
+    const std::string path = dir.path("kept.dat");
+    for (uint16_t mode : {kInput, kExtend, kIO}) {
+        for (bool optional : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " optional " << optional);
+            writeFile(path, "AB\r\nCD\r\n");
+            FileRecords r(path, 10);
+            r.setOptional(optional);
+            r.init(h);
+            existsCalls = openCalls = 0;
+            h.platform->exists = refusedExists;
+            h.platform->open = countingOpen;
+            r.fcb.requestMode = mode;
+            r.fcb.openRoutine(&r.fcb, &r.ctx);
+            h.restorePlatform();
+            EXPECT_EQ(r.fcb.statusCode, 30);
+            EXPECT_EQ(r.fcb.stateFlags, 0u);
+            EXPECT_EQ(openCalls, 0) << "nothing is opened";
+            EXPECT_EQ(readFile(path), "AB\r\nCD\r\n");
+        }
+    }
+}
+
 // Slots an OPEN does not fill keep what an earlier OPEN of the same block
 // put there; the routines planted are the same each time.
 TEST(OpenSlots, KeptAcrossOpensOfOneControlBlock)
