@@ -3,21 +3,29 @@
  * library or ending the process writes out and closes every stream still
  * open. Opens and closes may come from many threads at once.
  */
+#include <pthread.h>
 #include <stdlib.h>
-
-#include <mutex>
 
 #include "stream/ls_impl.h"
 
 namespace {
-std::mutex registryLock;
+// A plain pthread mutex rather than std::mutex: the layer then needs nothing
+// of the C++ run-time library, so the handler carries none of it.
+pthread_mutex_t registryLock = PTHREAD_MUTEX_INITIALIZER;
 LsStream *first = nullptr;
 size_t openCount = 0;
+
+struct Hold {
+    Hold() { pthread_mutex_lock(&registryLock); }
+    ~Hold() { pthread_mutex_unlock(&registryLock); }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+};
 }
 
 void lsRegister(LsStream *s)
 {
-    std::lock_guard<std::mutex> hold(registryLock);
+    Hold hold;
     s->prev = nullptr;
     s->next = first;
     if (first != nullptr)
@@ -29,7 +37,7 @@ void lsRegister(LsStream *s)
 void lsRelease(LsStream *s)
 {
     {
-        std::lock_guard<std::mutex> hold(registryLock);
+        Hold hold;
         if (s->prev != nullptr)
             s->prev->next = s->next;
         else
@@ -43,7 +51,7 @@ void lsRelease(LsStream *s)
 
 size_t lsOpenCount(void)
 {
-    std::lock_guard<std::mutex> hold(registryLock);
+    Hold hold;
     return openCount;
 }
 
@@ -52,7 +60,7 @@ void lsCloseAll(void)
     for (;;) {
         LsStream *s;
         {
-            std::lock_guard<std::mutex> hold(registryLock);
+            Hold hold;
             s = first;
         }
         if (s == nullptr)
