@@ -9,7 +9,8 @@ jobs=${RTQ_JOBS:-$(nproc)}
 ((jobs > 8)) && jobs=8
 scripts/install-deps.sh
 cmake --preset native
-cmake --build --preset native -j "$jobs"
+# Only what the example needs: the tool, the host run-time and the handler.
+cmake --build --preset native -j "$jobs" --target rtqls rtqrfnat
 
 tool=build/native/bin/rtqls
 job=examples/road-of-one-file.rtq
