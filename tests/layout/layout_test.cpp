@@ -183,3 +183,15 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// A C host sees the records exactly as the C++ side does.
+extern "C" size_t rtqLayoutFromC(int which);
+
+TEST(LayoutFromC, SameOffsetsAsCxx)
+{
+    EXPECT_EQ(rtqLayoutFromC(0), offsetof(FileControlBlock, openRoutine));
+    EXPECT_EQ(rtqLayoutFromC(1), offsetof(FileControlBlock, lineState));
+    EXPECT_EQ(rtqLayoutFromC(2), offsetof(FileDescription, statusBase));
+    EXPECT_EQ(rtqLayoutFromC(3), offsetof(ProgramContext, programInfo));
+    EXPECT_EQ(rtqLayoutFromC(4), sizeof(FileControlBlock));
+}
