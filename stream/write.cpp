@@ -18,7 +18,8 @@ size_t lostOfCall(size_t filled, size_t fromCall, size_t done)
 }
 }
 
-size_t lsWrite(const void *data, size_t size, size_t count, LsStream *s)
+// Everything but the common case: write-outs, devices, errors, misuse.
+static __attribute__((noinline)) size_t writeSlow(const void *data, size_t size, size_t count, LsStream *s)
 {
     if (size == 0 || count == 0)
         return 0;
@@ -60,4 +61,21 @@ size_t lsWrite(const void *data, size_t size, size_t count, LsStream *s)
             return (total - lostOfCall(filled, fromCall, done)) / size;
     }
     return count;
+}
+
+size_t lsWrite(const void *data, size_t size, size_t count, LsStream *s)
+{
+    // Most calls are a line end or a record that fits in the buffer of a
+    // healthy disk file: copy and go.
+    if (size == 1 && count != 0 && count <= LS_BUFSIZE - s->wlen && s->kind != LS_KIND_CHAR &&
+        (s->flags & (LS_F_WRITE | LS_F_ERR)) == LS_F_WRITE) {
+        s->flags |= LS_F_LASTWRITE;
+        if (count == 1)
+            s->buf[s->wlen] = *static_cast<const unsigned char *>(data);
+        else
+            memcpy(s->buf + s->wlen, data, count);
+        s->wlen += count;
+        return count;
+    }
+    return writeSlow(data, size, count, s);
 }
