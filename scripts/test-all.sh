@@ -75,8 +75,22 @@ fi
 
 echo "== summary ($((SECONDS - started))s, -j$jobs)"
 printf '  %s\n' "${summary[@]}"
+
+# One closing count over every configuration's ctest run.
+passed_total=0 failed_total=0
+for p in "${presets[@]}"; do
+  log=build/logs/$p-test.log
+  [[ -f $log ]] || continue
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  [[ -n $line ]] || continue
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed_total=$((passed_total + total - bad))
+  failed_total=$((failed_total + bad))
+done
 if ((${#failed[@]})); then
   echo "FAILED: ${failed[*]}"
+  echo "tests: $passed_total passed, $failed_total failed"
   exit 1
 fi
-echo "all passed"
+echo "tests: $passed_total passed, $failed_total failed"
