@@ -131,12 +131,23 @@ int posixKind(intptr_t h)
     return LS_KIND_OTHER;
 }
 
+// The plain access test: a link counts by what it leads to, so a dangling
+// one is absent, as the open would find it. Only answers that settle the
+// question say "absent"; anything else is a refusal to tell.
 int posixExists(const char *path)
 {
     struct stat st;
-    if (lstat(path, &st) == 0)
+    if (stat(path, &st) == 0)
         return 1;
-    return errno == ENOENT || errno == ENOTDIR ? 0 : refusal(errno);
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return 0;
+    default:
+        return refusal(errno);
+    }
 }
 
 int posixClose(intptr_t h)

@@ -87,7 +87,8 @@ TEST_F(OpenNames, ExistenceTest)
     EXPECT_TRUE(lsExists(path("f").c_str()));
     EXPECT_TRUE(lsExists((path("f") + " \t\r\n").c_str()));
     EXPECT_TRUE(lsExists(path("dir").c_str())) << "a directory counts";
-    EXPECT_TRUE(lsExists(path("dangling").c_str())) << "an entry counts, wherever it leads";
+    EXPECT_FALSE(lsExists(path("dangling").c_str())) << "a link counts by what it leads to";
+    EXPECT_FALSE(lsExists((std::string(5000, 'n')).c_str())) << "a name no file can have";
     EXPECT_FALSE(lsExists(path("missing").c_str()));
     EXPECT_FALSE(lsExists(path("f/x").c_str()));
     EXPECT_FALSE(lsExists(""));
