@@ -21,13 +21,26 @@ struct Workload {
     unsigned seed;
 };
 
+#ifndef RTQ_TEST_EMULATOR
+#define RTQ_TEST_EMULATOR ""
+#endif
+
+// Under an emulator (the 32-bit build) the largest workload would take
+// minutes; the same mix at 8 MB still crosses thousands of buffers.
+size_t workloadBytes(const Workload &w)
+{
+    const size_t emulatedCap = 8u << 20;
+    return RTQ_TEST_EMULATOR[0] != '\0' && w.bytes > emulatedCap ? emulatedCap : w.bytes;
+}
+
 std::string makeContent(const Workload &w, std::mt19937_64 &rng)
 {
+    const size_t total = workloadBytes(w);
     static const char controls[] = {'\r', '\n', '\x1a', '\0', '\r', '\x1a'};
     std::string s;
-    s.reserve(w.bytes);
+    s.reserve(total);
     std::uniform_int_distribution<unsigned> pct(0, 99), mille(0, 999), printable(0x20, 0x7e);
-    while (s.size() < w.bytes) {
+    while (s.size() < total) {
         const size_t length = pct(rng) < w.longPct ? 4000 + rng() % 5000 : rng() % 160;
         for (size_t i = 0; i < length; ++i)
             s += mille(rng) < w.controlPct ? controls[rng() % sizeof controls] : static_cast<char>(printable(rng));
@@ -38,7 +51,7 @@ std::string makeContent(const Workload &w, std::mt19937_64 &rng)
         default: s += '\n'; break;
         }
     }
-    s.resize(w.bytes);
+    s.resize(total);
     return s;
 }
 
