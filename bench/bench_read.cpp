@@ -107,15 +107,7 @@ int main(int argc, char **argv)
 
     std::printf("READ %zu records of %zu bytes, %d rounds (same records on both sides)\n", count,
                 bench::kRecordLength, rounds);
-    bench::printSide("C library (fgets, pad)", sides.a, count);
-    bench::printSide("handler (host API, READ)", sides.b, count);
-    const bool met = bench::printRatio("handler / C library (best)", bench::best(sides.b),
-                                       bench::best(sides.a), 1.25);
-    std::printf("  %-34s %.3f x\n", "handler / C library (median)",
-                bench::median(sides.b) / bench::median(sides.a));
-    bench::printSummary("READ 1e6 x 80 B vs C library",
-                        bench::ratioText(bench::best(sides.b) / bench::best(sides.a), "the C library's time") +
-                            " (" + bench::grouped(count / bench::best(sides.b)) + " rec/s)",
-                        "<= 1.25 x", met);
+    const bool met = bench::reportAgainstCLibrary("READ 1e6 x 80 B vs C library", "C library (fgets, pad)",
+                                                  "handler (host API, READ)", sides, count, 1.25);
     return met ? 0 : 1;
 }

@@ -219,6 +219,23 @@ std::string ratioText(double ratio, const char *against)
     return text;
 }
 
+bool reportAgainstCLibrary(const char *name, const char *cLabel, const char *handlerLabel, const Sides &sides,
+                           std::size_t records, double target)
+{
+    printSide(cLabel, sides.a, records);
+    printSide(handlerLabel, sides.b, records);
+    const double ratio = best(sides.b) / best(sides.a);
+    const bool met = printRatio("handler / C library (best)", best(sides.b), best(sides.a), target);
+    std::printf("  %-34s %.3f x\n", "handler / C library (median)", median(sides.b) / median(sides.a));
+    char targetText[32];
+    std::snprintf(targetText, sizeof targetText, "<= %.2f x", target);
+    printSummary(name,
+                 ratioText(ratio, "the C library's time") + " (" +
+                     grouped(static_cast<double>(records) / best(sides.b)) + " rec/s)",
+                 targetText, met);
+    return met;
+}
+
 const char *onlySide(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i)

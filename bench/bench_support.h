@@ -89,6 +89,14 @@ bool printRatio(const char *what, double ours, double theirs, double target);
 void printSummary(const char *name, const std::string &figure, const char *target, bool met);
 std::string ratioText(double ratio, const char *against);
 
+/*
+ * The report of a run of alternate() with the C library as side a and the
+ * handler as side b: each side, the best and median ratios, and the summary
+ * line under `name`. True when the best ratio meets `target`.
+ */
+bool reportAgainstCLibrary(const char *name, const char *cLabel, const char *handlerLabel, const Sides &sides,
+                           std::size_t records, double target);
+
 /* "--only SIDE": run one side alone (for a profiler); null when not given. */
 const char *onlySide(int argc, char **argv);
 

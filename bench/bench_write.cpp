@@ -76,15 +76,7 @@ int main(int argc, char **argv)
 
     std::printf("WRITE %zu records of %zu bytes, %d rounds (files byte-identical, %zu bytes)\n", count,
                 bench::kRecordLength, rounds, bench::readWholeFile(hPath).size());
-    bench::printSide("C library (fwrite, CR LF)", sides.a, count);
-    bench::printSide("handler (host API, WRITE)", sides.b, count);
-    const bool met = bench::printRatio("handler / C library (best)", bench::best(sides.b),
-                                       bench::best(sides.a), 1.10);
-    std::printf("  %-34s %.3f x\n", "handler / C library (median)",
-                bench::median(sides.b) / bench::median(sides.a));
-    bench::printSummary("WRITE 1e6 x 80 B vs C library",
-                        bench::ratioText(bench::best(sides.b) / bench::best(sides.a), "the C library's time") +
-                            " (" + bench::grouped(count / bench::best(sides.b)) + " rec/s)",
-                        "<= 1.10 x", met);
+    const bool met = bench::reportAgainstCLibrary("WRITE 1e6 x 80 B vs C library", "C library (fwrite, CR LF)",
+                                                  "handler (host API, WRITE)", sides, count, 1.10);
     return met ? 0 : 1;
 }

@@ -10,7 +10,8 @@
 extern "C" int fileExists(const char *name)
 {
     // Same name rule as the stream open (trailing white space ignored), so a
-    // blank-padded COBOL name field is found by both.
+    // blank-padded COBOL name field is found by both. Negative when the
+    // system would not say.
     return lsExists(name);
 }
 
@@ -55,31 +56,30 @@ extern "C" void openFile(FileControlBlock *fcb, ProgramContext *ctx)
     }
 
     const char *mode = nullptr;
-    int exists = 0;
-    if (!(fcb->requestMode & RTQ_MODE_OUTPUT)) {
-        exists = fileExists(fcb->fileName);
+    if (fcb->requestMode & RTQ_MODE_OUTPUT) {
+        mode = "w";
+    } else {
+        const int exists = fileExists(fcb->fileName);
         if (exists < 0) {
             // Unknown is neither absent (an OPTIONAL file would be emptied)
             // nor present: the OPEN fails and nothing changes on disk.
             fcb->statusCode = RTQ_ST_STREAM_FAILED;
             return;
         }
-    }
-    if (fcb->requestMode & RTQ_MODE_OUTPUT) {
-        mode = "w";
-    } else if (exists) {
-        if (fcb->requestMode & RTQ_MODE_INPUT)
-            mode = "r";
-        else if (fcb->requestMode & RTQ_MODE_EXTEND)
-            mode = "a";
-        // I-O of an existing file is not a line sequential operation: no trace.
-    } else if (fd->declFlags & RTQ_DECL_OPTIONAL) {
-        fcb->statusCode = RTQ_ST_OPTIONAL_ABSENT;
-        fcb->stateFlags |= RTQ_STATE_OPTIONAL_ABSENT;
-        if (!(fcb->requestMode & RTQ_MODE_INPUT))
-            mode = "w";
-    } else {
-        fcb->statusCode = RTQ_ST_NOT_FOUND;
+        if (exists) {
+            if (fcb->requestMode & RTQ_MODE_INPUT)
+                mode = "r";
+            else if (fcb->requestMode & RTQ_MODE_EXTEND)
+                mode = "a";
+            // I-O of an existing file is not a line sequential operation: no trace.
+        } else if (fd->declFlags & RTQ_DECL_OPTIONAL) {
+            fcb->statusCode = RTQ_ST_OPTIONAL_ABSENT;
+            fcb->stateFlags |= RTQ_STATE_OPTIONAL_ABSENT;
+            if (!(fcb->requestMode & RTQ_MODE_INPUT))
+                mode = "w";
+        } else {
+            fcb->statusCode = RTQ_ST_NOT_FOUND;
+        }
     }
 
     if (mode == nullptr)

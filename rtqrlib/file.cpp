@@ -237,7 +237,12 @@ int File::writeRecord(const char *data, size_t length, uint8_t flags, uint32_t c
     // A record longer than the area is refused by its length alone, so only
     // what fits needs to be there.
     std::memcpy(area_.get(), data, length < areaSize_ ? length : areaSize_);
-    fcb_.writeLength = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
+    return callWrite(length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length), flags, count);
+}
+
+int File::callWrite(uint32_t length, uint8_t flags, uint32_t count)
+{
+    fcb_.writeLength = length;
     fcb_.advanceFlags = flags;
     fcb_.advanceCount = count;
     return callSlot(fcb_.writeRoutine);
@@ -262,10 +267,7 @@ int File::writeFromArea(uint32_t length, uint8_t advanceFlags, uint32_t advanceC
 {
     if (!open_ || !(fcb_.openMode & writableModes))
         return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
-    fcb_.writeLength = length;
-    fcb_.advanceFlags = advanceFlags;
-    fcb_.advanceCount = advanceCount;
-    return callSlot(fcb_.writeRoutine);
+    return callWrite(length, advanceFlags, advanceCount);
 }
 
 int File::closeWith(uint16_t options)

@@ -10,12 +10,7 @@ int lsClose(LsStream *s)
 {
     if (s == nullptr)
         return -1;
-    int result = 0;
-    if ((s->flags & LS_F_WRITE) && s->wlen > 0) {
-        size_t done = 0;
-        if (lsWriteOut(s, s->wlen, &done) != 0)
-            result = -1;
-    }
+    int result = lsDrain(s);
     if ((s->flags & LS_F_ERR) && (s->flags & LS_F_LASTWRITE))
         result = -1;
     if (lsSysClose(s->handle) < 0)

@@ -4,20 +4,14 @@
  * the file absent: an absent OPTIONAL file is created by emptying it, and a
  * file that is really there must never be taken for one.
  */
-#include <string.h>
-
 #include "stream/ls_impl.h"
 
 int lsExists(const char *name)
 {
-    if (name == nullptr)
-        return 0;
-    const size_t length = lsTrimmedLength(name);
+    char trimmed[LS_PATHMAX];
+    const size_t length = lsTrimmedName(name, trimmed);
     if (length == 0 || length >= LS_PATHMAX)
         return 0;
-    char trimmed[LS_PATHMAX];
-    memcpy(trimmed, name, length);
-    trimmed[length] = '\0';
     const int found = lsSysExists(trimmed);
     if (found < 0) {
         lsSetErrno(lsErrnoOf(-found));

@@ -11,13 +11,7 @@ char *lsGets(char *buffer, size_t size, LsStream *s, size_t *stored)
 {
     if (stored != nullptr)
         *stored = 0;
-    s->flags &= ~LS_F_LASTWRITE;
-    if (!(s->flags & LS_F_READ)) {
-        s->flags |= LS_F_ERR;
-        lsSetErrno(LS_ENOTREAD);
-        return nullptr;
-    }
-    if ((s->flags & LS_F_ERR) || size == 0)
+    if (!lsStartRead(s) || size == 0)
         return nullptr;
 
     size_t k = 0;

@@ -50,8 +50,12 @@ struct LsStream {
 /* Mode text to flags; false for a mode the layer does not know. */
 bool lsParseMode(const char *mode, unsigned *flags);
 
-/* Length of a name without its trailing white space. */
-size_t lsTrimmedLength(const char *name);
+/*
+ * The name without its trailing white space, copied with a NUL into `out`
+ * (LS_PATHMAX bytes) when it is neither empty nor too long; its length
+ * either way (0 for a null name).
+ */
+size_t lsTrimmedName(const char *name, char *out);
 
 /* The library error number that stands for a platform error. */
 int lsErrnoOf(int platformError);
@@ -68,6 +72,24 @@ int lsOpenPath(LsStream *s, unsigned modeFlags);
  * dropped. *rawDone receives how many buffered bytes fully reached the file.
  */
 int lsWriteOut(LsStream *s, size_t count, size_t *rawDone);
+
+/* Write out everything a writing stream holds. 0, or -1 on failure. */
+int lsDrain(LsStream *s);
+
+/*
+ * The start of every read: true when it may go on. A read asked of a
+ * writing stream sets the error indicator and the error number 30.
+ */
+static inline bool lsStartRead(LsStream *s)
+{
+    s->flags &= ~LS_F_LASTWRITE;
+    if (!(s->flags & LS_F_READ)) {
+        s->flags |= LS_F_ERR;
+        lsSetErrno(LS_ENOTREAD);
+        return false;
+    }
+    return !(s->flags & LS_F_ERR);
+}
 
 /* Refill the read buffer; the number of bytes it delivers (0: end or error). */
 size_t lsRefill(LsStream *s);

@@ -23,14 +23,20 @@ bool lsParseMode(const char *mode, unsigned *flags)
     return true;
 }
 
-size_t lsTrimmedLength(const char *name)
+size_t lsTrimmedName(const char *name, char *out)
 {
+    if (name == nullptr)
+        return 0;
     size_t n = strlen(name);
     while (n > 0) {
         const char c = name[n - 1];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r')
             break;
         --n;
+    }
+    if (n > 0 && n < LS_PATHMAX) {
+        memcpy(out, name, n);
+        out[n] = '\0';
     }
     return n;
 }

@@ -82,7 +82,8 @@ LsStream *lsOpen(const char *name, const char *mode)
 {
     // A refused name records its own number, so that a number left by an
     // earlier failure never decides what the caller reports.
-    const size_t length = name != nullptr ? lsTrimmedLength(name) : 0;
+    char trimmed[LS_PATHMAX];
+    const size_t length = lsTrimmedName(name, trimmed);
     if (length == 0 || name[0] == ',') {
         lsSetErrno(LS_ENAME);
         return nullptr;
@@ -92,9 +93,6 @@ LsStream *lsOpen(const char *name, const char *mode)
         lsSetErrno(LS_EREFUSED);
         return nullptr;
     }
-    char trimmed[LS_PATHMAX];
-    memcpy(trimmed, name, length);
-    trimmed[length] = '\0';
     char full[LS_PATHMAX];
     const int resolved = lsPlatformFullPath(trimmed, full, sizeof full);
     if (resolved < 0) {

@@ -9,14 +9,9 @@ LsStream *lsReopen(const char *mode, LsStream *s)
 {
     unsigned modeFlags = 0;
     const bool known = lsParseMode(mode, &modeFlags);
-    int failed = 0;
     // Bytes that cannot be written out would be lost without a trace if the
     // switch went on, so a failed write-out fails the switch.
-    if ((s->flags & LS_F_WRITE) && s->wlen > 0) {
-        size_t done = 0;
-        if (lsWriteOut(s, s->wlen, &done) != 0)
-            failed = LS_PE_IO;
-    }
+    int failed = lsDrain(s) != 0 ? LS_PE_IO : 0;
     if (lsSysClose(s->handle) < 0 && failed == 0)
         failed = LS_PE_IO;
     if (failed == 0)

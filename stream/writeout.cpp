@@ -91,13 +91,19 @@ int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
     return 0;
 }
 
+int lsDrain(LsStream *s)
+{
+    size_t done = 0;
+    if ((s->flags & LS_F_WRITE) && s->wlen > 0)
+        return lsWriteOut(s, s->wlen, &done);
+    return 0;
+}
+
 int lsFlush(LsStream *s)
 {
     if (s->flags & LS_F_ERR)
         return -1;
-    if (!(s->flags & LS_F_WRITE))
-        return 0;
-    s->flags |= LS_F_LASTWRITE;
-    size_t done = 0;
-    return lsWriteOut(s, s->wlen, &done);
+    if (s->flags & LS_F_WRITE)
+        s->flags |= LS_F_LASTWRITE;
+    return lsDrain(s);
 }
