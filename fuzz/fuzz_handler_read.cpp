@@ -24,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char space = ebcdic ? 0x40 : 0x20;
     const std::string raw(reinterpret_cast<const char *>(data + 3), size - 3);
     const std::string path = fuzzsupport::scratchDir() + "/read.txt";
-    fuzzsupport::putFile(path, raw);
+    fuzzsupport::writeFile(path, raw);
 
     const Counts before = counts();
     {
         HostFile file(path, max, ebcdic);
         FUZZ_CHECK(file.open(RTQ_MODE_INPUT) == 0, "open %d", file.fcb.statusCode);
-        const std::string in = delivered(raw);
+        const std::string in = formatmodel::delivered(raw, true);
         size_t pos = 0;
         size_t reports = 0;
         for (size_t i = 0;; ++i) {

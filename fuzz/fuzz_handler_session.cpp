@@ -12,6 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/handler_host.h"
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 else if (mode == RTQ_MODE_EXTEND && !disk.empty() && disk.back() == '\x1A')
                     disk.pop_back();
                 exists = true;
-                reading = delivered(disk);
+                reading = formatmodel::delivered(disk, true);
                 readPos = 0;
                 atEnd = false;
                 break;

@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(s != nullptr && lsKind(s) == LS_KIND_OTHER, "open pipe: %d", lsErrno());
     } else {
         const std::string file = scratchDir() + "/read";
-        putFile(file, raw);
+        writeFile(file, raw);
         s = lsOpen(file.c_str(), "r");
         FUZZ_CHECK(s != nullptr && lsKind(s) == LS_KIND_DISK, "open file: %d", lsErrno());
     }

@@ -21,15 +21,7 @@
 namespace {
 std::string translated(const std::string &data, bool binary)
 {
-    if (binary)
-        return data;
-    std::string out;
-    for (char c : data) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return binary ? data : fuzzsupport::encodeText(data);
 }
 
 void cutFinalCtrlZ(std::string &disk)
@@ -54,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     at += earlierLength;
 
     const std::string file = scratchDir() + "/roundtrip";
-    putFile(file, earlier);
+    writeFile(file, earlier);
     std::string disk = mode[0] == 'w' ? std::string() : earlier;
     if (mode[0] == 'a' && mode[1] == '\0')
         cutFinalCtrlZ(disk);

@@ -1,17 +1,19 @@
 /*
- * What the stream fuzz targets share: an independent reference decoder of
- * the reader's rules, a scratch directory, and a check that stops the run
- * with the input's story when the layer and the reference disagree.
+ * What the fuzz targets share: the reference models of the line format,
+ * a scratch directory and whole-file access (the tests' own), and a check
+ * that stops the run with the input's story when the code under test and
+ * the reference disagree.
  */
 #ifndef FUZZ_SUPPORT_H
 #define FUZZ_SUPPORT_H
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
+
+#include "tests/support/format_model.h"
+#include "tests/support/test_files.h"
 
 #define FUZZ_CHECK(cond, ...)                                                   \
     do {                                                                        \
@@ -25,61 +27,24 @@
 
 namespace fuzzsupport {
 
-// The bytes a reader is given, written straight from the rules: on a disk
-// file a final Ctrl-Z is not there; elsewhere nothing from the first Ctrl-Z
-// on is; then every CR directly before an LF goes.
-inline std::string delivered(const std::string &raw, bool disk)
-{
-    std::string kept = raw;
-    if (disk) {
-        if (!kept.empty() && kept.back() == '\x1a')
-            kept.pop_back();
-    } else {
-        const size_t z = kept.find('\x1a');
-        if (z != std::string::npos)
-            kept.resize(z);
-    }
-    std::string out;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i] == '\r' && i + 1 < kept.size() && kept[i + 1] == '\n')
-            continue;
-        out += kept[i];
-    }
-    return out;
-}
+using formatmodel::delivered;
+using formatmodel::encodeText;
 
+// One directory for the whole run, removed when the run ends normally.
 inline const std::string &scratchDir()
 {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/lsfuzz.XXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
-            abort();
-        static std::string made = tmpl;
-        atexit([] { (void)!system(("rm -rf '" + made + "'").c_str()); });
-        return made;
-    }();
-    return dir;
+    static const testfiles::TempDir dir("lsfuzz");
+    return dir.dir();
 }
 
-inline void putFile(const std::string &path, const std::string &content)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    FUZZ_CHECK(fd >= 0, "%s", path.c_str());
-    FUZZ_CHECK(write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()), "short");
-    close(fd);
-}
+// Throws, and so ends the run, when the file cannot be written.
+using testfiles::writeFile;
 
+// The whole file, which must be there.
 inline std::string getFile(const std::string &path)
 {
-    std::string out;
-    const int fd = open(path.c_str(), O_RDONLY);
-    FUZZ_CHECK(fd >= 0, "%s", path.c_str());
-    char chunk[8192];
-    ssize_t n;
-    while ((n = read(fd, chunk, sizeof chunk)) > 0)
-        out.append(chunk, static_cast<size_t>(n));
-    close(fd);
-    return out;
+    FUZZ_CHECK(testfiles::fileExists(path), "%s", path.c_str());
+    return testfiles::readFile(path);
 }
 
 }  // namespace fuzzsupport

@@ -1,6 +1,6 @@
 /*
  * The fuzz targets' host: services the handler resolves from the program,
- * the records of one file, and the format models.
+ * the records of one file, and what a WRITE puts on disk.
  */
 #include "fuzz/handler_host.h"
 
@@ -105,54 +105,6 @@ int HostFile::close(bool reelOrUnit)
     return fcb.statusCode;
 }
 
-std::string delivered(const std::string &raw)
-{
-    size_t n = raw.size();
-    if (n > 0 && raw[n - 1] == '\x1A')
-        --n;
-    std::string out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        if (!(raw[i] == '\r' && i + 1 < n && raw[i + 1] == '\n'))
-            out += raw[i];
-    return out;
-}
-
-ExpectedRead nextRead(const std::string &in, size_t &pos, uint32_t max)
-{
-    size_t take = 0;
-    while (take < static_cast<size_t>(max) + 1 && pos + take < in.size()) {
-        ++take;
-        if (in[pos + take - 1] == '\n')
-            break;
-    }
-    if (take == 0)
-        return {10, 0, std::string(1, '\0'), 0};
-    std::string line = in.substr(pos, take);
-    pos += take;
-    if (line.back() == '\n' || line.size() < max) {
-        if (line.back() == '\n')
-            line.pop_back();
-        return {0, static_cast<uint32_t>(line.size()), line, max};
-    }
-    if (line.size() == max)
-        return {0, max, line, 0};
-    return {0, max + 1, line + std::string(1, '\0'), 0};
-}
-
-namespace {
-std::string text(const std::string &bytes)
-{
-    std::string out;
-    for (char c : bytes) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-}
-
 std::string writtenBytes(const std::string &record, uint8_t flags, uint32_t count, bool owed, bool ebcdicData)
 {
     std::string out;
@@ -177,7 +129,7 @@ std::string writtenBytes(const std::string &record, uint8_t flags, uint32_t coun
     };
     while (n > 0 && white(static_cast<unsigned char>(record[n - 1])))
         --n;
-    return out + text(record.substr(0, n));
+    return out + formatmodel::encodeText(record.substr(0, n));
 }
 
 } // namespace fuzzhost

@@ -1,9 +1,8 @@
 /*
  * What the handler-level fuzz targets share: a minimal host (the four
  * services, counted), the records of one file with a record area that is a
- * heap block of exactly maxRecordLength + 2 bytes, and reference models of
- * the line format written from its rules: what a WRITE or CLOSE puts on
- * disk, and what each READ of given bytes delivers.
+ * heap block of exactly maxRecordLength + 2 bytes, and a reference model
+ * of what a WRITE puts on disk, written from the format's rules.
  */
 #ifndef FUZZ_HANDLER_HOST_H
 #define FUZZ_HANDLER_HOST_H
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "host/rtq_records.h"
+#include "tests/support/format_model.h"
 
 namespace fuzzhost {
 
@@ -48,17 +48,9 @@ public:
     std::string path;
 };
 
-/* The bytes a text-mode reader of a disk file is handed. */
-std::string delivered(const std::string &raw);
-
-/* One READ as the format promises it, taken from the front of `in`. */
-struct ExpectedRead {
-    int status;
-    uint32_t readLength;
-    std::string bytes;      // the record area's first bytes
-    uint32_t spacesUpTo;    // then the space byte up to here
-};
-ExpectedRead nextRead(const std::string &in, size_t &pos, uint32_t max);
+/* The reader's and the READ's models are the tests' own. */
+using formatmodel::ExpectedRead;
+using formatmodel::nextRead;
 
 /* The bytes on disk that a WRITE adds, with `owed` the line end state. */
 std::string writtenBytes(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount, bool owed,

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "format_model.h"
 #include "test_host.h"
 
 using namespace testhost;
+using formatmodel::ExpectedRead;
 
 namespace {
 
@@ -51,57 +53,6 @@ std::vector<Input> inputs()
     };
 }
 
-// What a text-mode reader of a disk file is handed: CR LF becomes LF, a
-// final 0x1A is not delivered, every other byte (NUL included) is.
-std::string delivered(const std::string &raw)
-{
-    size_t n = raw.size();
-    if (n > 0 && raw[n - 1] == '\x1A')
-        --n;
-    std::string out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        if (!(raw[i] == '\r' && i + 1 < n && raw[i + 1] == '\n'))
-            out += raw[i];
-    return out;
-}
-
-struct Expected {
-    int status;
-    uint32_t readLength;
-    std::string bytes;   // the first bytes of the record area
-    uint32_t spacesUpTo; // then spaces up to this byte (exclusive)
-};
-
-// The READs the line format promises for these bytes and this record length.
-std::vector<Expected> expectedReads(const std::string &in, uint32_t max)
-{
-    std::vector<Expected> out;
-    size_t pos = 0;
-    while (pos < in.size()) {
-        size_t take = 0;
-        while (take < static_cast<size_t>(max) + 1 && pos + take < in.size()) {
-            ++take;
-            if (in[pos + take - 1] == '\n')
-                break;
-        }
-        std::string line = in.substr(pos, take);
-        pos += take;
-        if (line.back() == '\n' || line.size() < max) {
-            if (line.back() == '\n')
-                line.pop_back();
-            const uint32_t length = static_cast<uint32_t>(line.size());
-            out.push_back({0, length, line, max});
-        } else if (line.size() == max) {
-            out.push_back({0, max, line, 0});
-        } else {
-            out.push_back({0, max + 1, line + std::string(1, '\0'), 0});
-        }
-    }
-    out.push_back({10, 0, std::string(1, '\0'), 0});
-    return out;
-}
-
 class BadInput : public ::testing::TestWithParam<std::tuple<int, uint32_t>> {};
 
 TEST_P(BadInput, EveryReadGivesTheFormatsRecordAndStaysInsideTheArea)
@@ -123,12 +74,13 @@ TEST_P(BadInput, EveryReadGivesTheFormatsRecordAndStaysInsideTheArea)
     file.open(RTQ_MODE_INPUT);
     ASSERT_EQ(file.fcb.statusCode, 0);
 
-    const std::vector<Expected> expected = expectedReads(delivered(input.bytes), max);
+    const std::vector<ExpectedRead> expected =
+        formatmodel::expectedReads(formatmodel::delivered(input.bytes, true), max);
     size_t declaratives = 0;
     journal().reset();
     for (size_t i = 0; i < expected.size(); ++i) {
         file.read();
-        const Expected &e = expected[i];
+        const ExpectedRead &e = expected[i];
         ASSERT_EQ(file.fcb.statusCode, e.status) << "READ " << i << " of " << expected.size();
         ASSERT_EQ(file.fcb.readLength, e.readLength) << "READ " << i;
         ASSERT_EQ(memcmp(area.get(), e.bytes.data(), e.bytes.size()), 0)

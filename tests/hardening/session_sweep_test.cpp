@@ -184,7 +184,8 @@ SessionRun runSession(const TempDir &dir, FaultPlan *plan, const SessionRun *ref
     }
     run.genericCloses = journal().genericClose.size();
     run.descriptorsAfter = hardening::openDescriptorCount();
-    run.disk = readFile(path);
+    // A file the failed OPEN never made holds nothing, a prefix of anything.
+    run.disk = readFile(path, "");
     return run;
 }
 

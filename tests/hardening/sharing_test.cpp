@@ -8,59 +8,32 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "test_host.h"
+#include "test_process.h"
 
 using namespace testhost;
 
 namespace {
-
-std::vector<std::string> emulatorWords()
-{
-    std::vector<std::string> words;
-    std::istringstream in(RTQ_TEST_EMULATOR);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
 
 /* One share_peer process, talked to through two pipes. */
 class Peer {
 public:
     Peer(const std::string &mode, const std::string &path, const std::vector<std::string> &records)
     {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        std::vector<std::string> args = emulatorWords();
-        args.push_back(RTQ_SHARE_PEER);
-        args.push_back(mode);
-        args.push_back(path);
+        std::vector<std::string> args{mode, path};
         args.insert(args.end(), records.begin(), records.end());
-        std::fflush(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[0]); close(in[1]); close(out[0]); close(out[1]);
-            std::vector<char *> argv;
-            for (auto &a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        toPeer_ = in[1];
-        fromPeer_ = fdopen(out[0], "r");
+        const testprocess::Piped p = testprocess::startPiped(RTQ_SHARE_PEER, args);
+        if (p.pid < 0)
+            return;
+        pid_ = p.pid;
+        toPeer_ = p.toChild;
+        fromPeer_ = fdopen(p.fromChild, "r");
     }
 
     ~Peer()
@@ -69,10 +42,7 @@ public:
             close(toPeer_);
         if (fromPeer_)
             fclose(fromPeer_);
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
+        testprocess::finish(pid_);
     }
 
     /* The status of the next line that starts with this word; -1 if none. */
@@ -95,10 +65,9 @@ public:
         if (write(toPeer_, go, sizeof go - 1) != static_cast<ssize_t>(sizeof go - 1))
             return -2;
         const int closed = expect("close");
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        const int status = testprocess::finish(pid_);
         pid_ = -1;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "peer ended with " << status;
+        EXPECT_EQ(status, 0) << "peer ended with " << status;
         return closed;
     }
 

@@ -12,11 +12,12 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "test_process.h"
 
 namespace octest {
 
@@ -52,64 +53,31 @@ Result inChild(Fn fn)
     return r;
 }
 
-/* The emulator programs of this build must run under; empty when native. */
-inline std::vector<std::string> emulatorWords()
-{
-    std::vector<std::string> words;
-#ifdef RTQ_TEST_EMULATOR
-    std::istringstream in(RTQ_TEST_EMULATOR);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-#endif
-    return words;
-}
-
 /* The holder program, started and kept until the object ends. */
 class Holder {
 public:
     Holder(const std::string &mode, const std::string &path, const std::string &hexBytes = "")
     {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        std::vector<std::string> args = emulatorWords();
-        args.push_back(RTQ_HOLDER);
-        args.push_back(mode);
-        args.push_back(path);
+        std::vector<std::string> args{mode, path};
         if (!hexBytes.empty())
             args.push_back(hexBytes);
-        fflush(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            for (int fd = 3; fd < 1024; ++fd)
-                close(fd);
-            std::vector<char *> argv;
-            for (std::string &a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        toChild_ = in[1];
+        const testprocess::Piped p = testprocess::startPiped(RTQ_HOLDER, args);
+        if (p.pid < 0)
+            return;
+        pid_ = p.pid;
+        toChild_ = p.toChild;
         char buf[64] = {};
         size_t n = 0;
-        for (ssize_t got; n < sizeof buf - 1 && (got = read(out[0], buf + n, 1)) > 0 && buf[n] != '\n';)
+        for (ssize_t got; n < sizeof buf - 1 && (got = read(p.fromChild, buf + n, 1)) > 0 && buf[n] != '\n';)
             n += static_cast<size_t>(got);
-        close(out[0]);
+        close(p.fromChild);
         said_ = std::string(buf, n);
     }
     ~Holder()
     {
         if (toChild_ >= 0)
             close(toChild_);
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
+        testprocess::finish(pid_);
     }
     Holder(const Holder &) = delete;
     Holder &operator=(const Holder &) = delete;

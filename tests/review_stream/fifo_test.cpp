@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "review_fixture.h"
+#include "temp_dir_test.h"
 #include "stream/ls_stream.h"
 
 namespace {

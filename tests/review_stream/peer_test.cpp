@@ -9,10 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "review_fixture.h"
+#include "format_model.h"
+#include "temp_dir_test.h"
+#include "test_files.h"
 #include "stream/ls_stream.h"
 
 namespace {
+
+using testfiles::readFile;
+using testfiles::writeFile;
+
 struct PeerRecord {
     std::string data;       // record contents (the rest of the record is spaces)
     const char *advancing;  // "" for a plain WRITE, else the phrase
@@ -73,13 +79,13 @@ TEST_P(PeerFiles, ReadBackLineForLine)
         GTEST_SKIP() << "GnuCOBOL (cobc) is not installed";
     const PeerCase c = GetParam();
     const std::string data = path("peer.txt");
-    spit(path("peer.cob"), program(data, c.records));
+    writeFile(path("peer.cob"), program(data, c.records));
     const std::string build = "cd '" + dir() + "' && cobc -x -free -o peer peer.cob >cobc.log 2>&1";
-    ASSERT_EQ(system(build.c_str()), 0) << slurp(path("cobc.log"));
-    ASSERT_EQ(system(("cd '" + dir() + "' && ./peer >run.log 2>&1").c_str()), 0) << slurp(path("run.log"));
+    ASSERT_EQ(system(build.c_str()), 0) << readFile(path("cobc.log"));
+    ASSERT_EQ(system(("cd '" + dir() + "' && ./peer >run.log 2>&1").c_str()), 0) << readFile(path("run.log"));
 
-    const std::string raw = slurp(data);
-    const std::string delivered = referenceDecodeDisk(raw);
+    const std::string raw = readFile(data);
+    const std::string delivered = formatmodel::delivered(raw, true);
     std::vector<std::string> expected;
     for (size_t at = 0; at < delivered.size();) {
         const size_t lf = delivered.find('\n', at);

@@ -8,10 +8,15 @@
 #include <ostream>
 #include <string>
 
-#include "review_fixture.h"
+#include "format_model.h"
+#include "temp_dir_test.h"
+#include "test_files.h"
 #include "stream/ls_stream.h"
 
 namespace {
+
+using testfiles::readFile;
+
 struct Workload {
     const char *name;
     size_t bytes;        // handed to the stream in total
@@ -85,12 +90,12 @@ TEST_P(Workloads, WrittenAndReadBackAgainstReferences)
         const size_t taken = lsWrite(content.data() + at, itemSize, count, s);
         ASSERT_EQ(taken, count) << "at " << at;
         const std::string part = content.substr(at, count * itemSize);
-        expected += binary ? part : referenceEncode(part);
+        expected += binary ? part : formatmodel::encodeText(part);
         at += count * itemSize;
         if (count == 0) {  // a last piece shorter than an item
             ASSERT_EQ(lsWrite(content.data() + at, 1, content.size() - at, s), content.size() - at);
             const std::string rest = content.substr(at);
-            expected += binary ? rest : referenceEncode(rest);
+            expected += binary ? rest : formatmodel::encodeText(rest);
             at = content.size();
         }
         if (rng() % 50 == 0) {
@@ -105,7 +110,7 @@ TEST_P(Workloads, WrittenAndReadBackAgainstReferences)
     }
     ASSERT_FALSE(lsError(s));
     ASSERT_EQ(lsClose(s), 0);
-    const std::string onDisk = slurp(file);
+    const std::string onDisk = readFile(file);
     ASSERT_EQ(onDisk.size(), expected.size());
     if (onDisk != expected) {
         size_t i = 0;
@@ -115,7 +120,7 @@ TEST_P(Workloads, WrittenAndReadBackAgainstReferences)
     }
 
     // Reading: every fgets piece and every single byte is the reference's.
-    const std::string delivered = referenceDecodeDisk(onDisk);
+    const std::string delivered = formatmodel::delivered(onDisk, true);
     s = lsOpen(file.c_str(), "r");
     ASSERT_NE(s, nullptr);
     std::string buffer(20001, '\0');

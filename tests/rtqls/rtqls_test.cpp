@@ -7,21 +7,18 @@
  * status.
  */
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#ifndef RTQ_TEST_EMULATOR
-#define RTQ_TEST_EMULATOR ""
-#endif
+#include "temp_dir_test.h"
+#include "test_files.h"
+#include "test_process.h"
 
 namespace {
 
@@ -33,29 +30,11 @@ struct Outcome {
     std::string err;
 };
 
-std::string slurp(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
-void spill(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class Rtqls : public ::testing::Test {
+class Rtqls : public TempDirTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "rtqls-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     /* rtqls with these arguments, in directory cwd (the test's own when
      * empty), standard input fed through a pipe, extra environment. */
     Outcome run(const std::vector<std::string> &args, const std::string &input = "", fs::path cwd = {},
@@ -63,35 +42,23 @@ protected:
     {
         if (cwd.empty())
             cwd = dir_;
-        std::vector<std::string> argv;
-        std::istringstream emulator(RTQ_TEST_EMULATOR);
-        for (std::string word; emulator >> word;)
-            argv.push_back(word);
-        argv.push_back(RTQLS_PROGRAM);
-        argv.insert(argv.end(), args.begin(), args.end());
         fs::path outPath = dir_ / ".stdout", errPath = dir_ / ".stderr";
 
         int feed[2];
         if (pipe(feed) != 0)
             return {};
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(feed[1]);
-            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || dup2(feed[0], 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-                chdir(cwd.c_str()) != 0)
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t pid = testprocess::start(RTQLS_PROGRAM, args, feed[0], out, err, [&] {
+            if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0)
                 _exit(126);
             for (const std::string &setting : env)
                 putenv(const_cast<char *>(setting.c_str()));
-            std::vector<char *> cargv;
-            for (std::string &arg : argv)
-                cargv.push_back(arg.data());
-            cargv.push_back(nullptr);
-            execvp(cargv[0], cargv.data());
-            _exit(127);
-        }
+        });
+        if (out >= 0)
+            close(out);
+        if (err >= 0)
+            close(err);
         close(feed[0]);
         for (size_t done = 0; done < input.size();) {
             ssize_t put = write(feed[1], input.data() + done, input.size() - done);
@@ -100,12 +67,10 @@ protected:
             done += size_t(put);
         }
         close(feed[1]);
-        int status = 0;
-        waitpid(pid, &status, 0);
         Outcome outcome;
-        outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        outcome.out = slurp(outPath);
-        outcome.err = slurp(errPath);
+        outcome.exit = testprocess::finish(pid);
+        outcome.out = readFile(outPath);
+        outcome.err = readFile(errPath);
         fs::remove(outPath);
         fs::remove(errPath);
         return outcome;
@@ -113,7 +78,7 @@ protected:
 
     std::string file(const char *name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    const fs::path dir_ = dir();
 };
 
 // ---------------------------------------------------------------- examples
@@ -127,7 +92,7 @@ TEST_P(Example, PrintsItsExpectedOutput)
     Outcome o = run({"run", "--dir", dir_.string(), (examples / (name + ".rtq")).string()});
     EXPECT_EQ(o.exit, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out, slurp(examples / (name + ".expected")));
+    EXPECT_EQ(o.out, readFile(examples / (name + ".expected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Example,
@@ -142,14 +107,14 @@ TEST_F(Rtqls, RoadOfOneFileLeavesItsBytesInTheWorkDirectory)
 {
     Outcome o = run({"run", "--dir", "work", fs::path(RTQLS_EXAMPLES) / "road-of-one-file.rtq"});
     ASSERT_EQ(o.exit, 0) << o.err;
-    EXPECT_EQ(slurp(dir_ / "work" / "road.txt"), "AB\r\nCD\r\n");
+    EXPECT_EQ(readFile(dir_ / "work" / "road.txt"), "AB\r\nCD\r\n");
 }
 
 TEST_F(Rtqls, WithoutDirAScriptWritesIntoATemporaryDirectoryItRemoves)
 {
     fs::create_directory(dir_ / "tmp");
     fs::path script = dir_ / "s.rtq";
-    spill(script, "SELECT F ASSIGN TO \"made.txt\".\nOPEN OUTPUT F.\nWRITE F FROM \"X\".\nCLOSE F.\nDUMP F.\n");
+    writeFile(script, "SELECT F ASSIGN TO \"made.txt\".\nOPEN OUTPUT F.\nWRITE F FROM \"X\".\nCLOSE F.\nDUMP F.\n");
     Outcome o = run({"run", script.string()}, "", dir_, {"TMPDIR=" + (dir_ / "tmp").string()});
     ASSERT_EQ(o.exit, 0) << o.err;
     EXPECT_NE(o.out.find("3 bytes"), std::string::npos) << o.out;
@@ -160,7 +125,7 @@ TEST_F(Rtqls, WithoutDirAScriptWritesIntoATemporaryDirectoryItRemoves)
     ASSERT_EQ(o.exit, 0) << o.err;
     ASSERT_FALSE(fs::is_empty(dir_ / "tmp"));
     fs::path kept = fs::directory_iterator(dir_ / "tmp")->path();
-    EXPECT_EQ(slurp(kept / "made.txt"), "X\r\n");
+    EXPECT_EQ(readFile(kept / "made.txt"), "X\r\n");
     EXPECT_NE(o.err.find(kept.string()), std::string::npos) << o.err;
 }
 
@@ -183,7 +148,7 @@ class Clause : public Rtqls, public ::testing::WithParamInterface<ClauseCase> {}
 TEST_P(Clause, ReachesTheHandler)
 {
     const ClauseCase &c = GetParam();
-    spill(dir_ / "s.rtq", c.script);
+    writeFile(dir_ / "s.rtq", c.script);
     Outcome o = run({"run", "--dir", ".", "s.rtq"});
     EXPECT_EQ(o.exit, 0) << o.err << o.out;
     // The status column moves with the longest statement; compare words.
@@ -197,7 +162,7 @@ TEST_P(Clause, ReachesTheHandler)
         ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << out;
         at = found + std::string_view(line).size();
     }
-    EXPECT_EQ(slurp(dir_ / "t.txt"), c.fileBytes);
+    EXPECT_EQ(readFile(dir_ / "t.txt"), c.fileBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,7 +237,7 @@ TEST_P(RoundTrip, WriteThenRead)
         ASSERT_EQ(o.exit, 0) << o.err;
         EXPECT_EQ(o.out, "");
     }
-    EXPECT_EQ(slurp(dir_ / "f.txt"), c.fileBytes);
+    EXPECT_EQ(readFile(dir_ / "f.txt"), c.fileBytes);
     Outcome o = run({"read", "f.txt"});
     EXPECT_EQ(o.exit, 0) << o.err;
     EXPECT_EQ(o.out, c.readBack);
@@ -302,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Rtqls, ReadSplitsALineLongerThanTheRecordOrPadsIt)
 {
-    spill(dir_ / "f.txt", "ABCDEFGHIJ\r\nXY\r\n");
+    writeFile(dir_ / "f.txt", "ABCDEFGHIJ\r\nXY\r\n");
     Outcome o = run({"read", "--record-length", "4", "f.txt"});
     EXPECT_EQ(o.exit, 0) << o.err;
     // Each READ takes record length + 1 characters of an over-long line.
@@ -319,7 +284,7 @@ TEST_F(Rtqls, WriteStopsAtALineLongerThanTheRecord)
     EXPECT_EQ(o.exit, 1);
     EXPECT_NE(o.err.find("line 2: WRITE gave status 44"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("4 bytes, the record length is 3"), std::string::npos) << o.err;
-    EXPECT_EQ(slurp(dir_ / "f.txt"), "ABC\r\n");
+    EXPECT_EQ(readFile(dir_ / "f.txt"), "ABC\r\n");
 }
 
 // ------------------------------------------------------------------- dump
@@ -341,7 +306,7 @@ class Dump : public Rtqls, public ::testing::WithParamInterface<DumpCase> {};
 TEST_P(Dump, MakesEveryByteVisible)
 {
     const DumpCase &c = GetParam();
-    spill(dir_ / "f.txt", c.bytes);
+    writeFile(dir_ / "f.txt", c.bytes);
     Outcome o = c.hex ? run({"dump", "--hex", "f.txt"}) : run({"dump", "f.txt"});
     EXPECT_EQ(o.exit, 0) << o.err;
     EXPECT_EQ(o.out, c.shown);
@@ -380,7 +345,7 @@ TEST_P(Misuse, GivesAMessageAndAnExitStatus)
 {
     const ErrorCase &c = GetParam();
     if (c.script != nullptr)
-        spill(dir_ / "s.rtq", c.script);
+        writeFile(dir_ / "s.rtq", c.script);
     Outcome o = run(c.args);
     EXPECT_EQ(o.exit, c.exit) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
@@ -436,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Rtqls, AMismatchIsMarkedAndTheRestStillRuns)
 {
-    spill(dir_ / "s.rtq", "SELECT F ASSIGN TO \"a\".\nOPEN INPUT F. *> expect 00\nOPEN OUTPUT F. *> expect 00\n");
+    writeFile(dir_ / "s.rtq", "SELECT F ASSIGN TO \"a\".\nOPEN INPUT F. *> expect 00\nOPEN OUTPUT F. *> expect 00\n");
     Outcome o = run({"run", "--dir", ".", "s.rtq"});
     EXPECT_EQ(o.exit, 1);
     EXPECT_NE(o.out.find("OPEN INPUT F.   35  file not found; declarative ran  MISMATCH: expected 00"),
@@ -448,7 +413,7 @@ TEST_F(Rtqls, AMismatchIsMarkedAndTheRestStillRuns)
 
 TEST_F(Rtqls, ABadScriptRunsNothing)
 {
-    spill(dir_ / "s.rtq", "SELECT F ASSIGN TO \"made.txt\".\nOPEN OUTPUT F.\nBOGUS.\nCLOSE F WHATEVER.\n");
+    writeFile(dir_ / "s.rtq", "SELECT F ASSIGN TO \"made.txt\".\nOPEN OUTPUT F.\nBOGUS.\nCLOSE F WHATEVER.\n");
     Outcome o = run({"run", "--dir", ".", "s.rtq"});
     EXPECT_EQ(o.exit, 2);
     EXPECT_EQ(o.out, "");

@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "format_model.h"
 #include "stream_fixture.h"
 
 #include "stream/ls_impl.h"
@@ -51,7 +52,7 @@ TEST_F(Faults, ShortWriteAtTheFileSizeLimit)
         return bad;
     });
     EXPECT_EQ(report, "");
-    EXPECT_EQ(readFile(file), textOnDisk(handed).substr(0, limit)) << "bytes before the failure are on disk";
+    EXPECT_EQ(readFile(file), formatmodel::encodeText(handed).substr(0, limit)) << "bytes before the failure are on disk";
 }
 
 TEST_F(Faults, ShortWriteFailsTheClose)

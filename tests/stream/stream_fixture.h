@@ -16,30 +16,31 @@
 
 #include "stream/ls_platform.h"
 #include "stream/ls_stream.h"
+#include "temp_dir_test.h"
+#include "test_files.h"
 
-class StreamTest : public ::testing::Test {
+// Each test starts and ends with the platform table as it really is.
+class StreamTest : public TempDirTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
+    StreamTest() : TempDirTest("lsstream") { lsPlatform = lsPlatformDefault; }
+    void TearDown() override
+    {
+        lsPlatform = lsPlatformDefault;
+        TempDirTest::TearDown();
+    }
 };
 
 // Bytes as a string, NULs included.
 inline std::string bytes(const char *s, size_t n) { return std::string(s, n); }
 
-void writeFile(const std::string &path, const std::string &content);
-std::string readFile(const std::string &path);
-bool fileExists(const std::string &path);
+using testfiles::fileExists;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // Every piece lsGets gives with a buffer of `size` until it returns null.
 std::vector<std::string> readPieces(LsStream *s, size_t size);
 // fgets' split of a delivered byte sequence into pieces for a buffer of `size`.
 std::vector<std::string> splitPieces(const std::string &delivered, size_t size);
-// LF -> CR LF.
-std::string textOnDisk(const std::string &handed);
 
 // Runs `body` in a forked child; returns what it reported ("" when all held).
 std::string inChild(const std::function<std::string()> &body);

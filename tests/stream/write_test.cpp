@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "format_model.h"
 #include "stream_fixture.h"
 
 namespace {
@@ -70,10 +71,10 @@ std::vector<WriteCase> writeCases()
         {"SwitchToTextCutsACtrlZWrittenInBinary", {}, "w", {w("A"), sw("ab"), w("\x1a"), sw("a"), w("B")}, "AB"},
         {"SwitchWithEmptyBuffer", {}, "w", {sw("ab"), sw("a"), w("\n")}, "\r\n"},
         {"FlushInBetween", {}, "w", {w("A\n"), flush(), w("B"), flush(), w("\n")}, "A\r\nB\r\n"},
-        {"LongLfRun", {}, "w", {w(lfRun(10000))}, textOnDisk(lfRun(10000))},
+        {"LongLfRun", {}, "w", {w(lfRun(10000))}, formatmodel::encodeText(lfRun(10000))},
         {"LfAtBufferEnd", {}, "w", {w(std::string(4095, 'x') + "\n" + "y")}, std::string(4095, 'x') + "\r\ny"},
         {"ManyBuffers", {}, "w", {w(pattern(5000)), w(pattern(9000)), w("\n")},
-         textOnDisk(pattern(5000) + pattern(9000) + "\n")},
+         formatmodel::encodeText(pattern(5000) + pattern(9000) + "\n")},
         {"ManyBuffersBinary", {}, "ab", {w(pattern(20000))}, pattern(20000)},
     };
 }

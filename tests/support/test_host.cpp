@@ -6,15 +6,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace testhost {
@@ -220,54 +216,6 @@ std::string FileRecords::statusItem() const
 std::string FileRecords::record() const
 {
     return std::string(recordArea.data(), fcb.readLength <= fd.maxRecordLength + 1 ? fcb.readLength : 0);
-}
-
-TempDir::TempDir()
-{
-    char tmpl[] = "/tmp/rtqtest.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
-}
-
-TempDir::~TempDir()
-{
-    nftw(
-        dir_.c_str(),
-        [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool fileExists(const std::string &path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
-
-std::string hex(const std::string &bytes)
-{
-    std::string out;
-    char buf[4];
-    for (unsigned char c : bytes) {
-        snprintf(buf, sizeof buf, "%02X", c);
-        if (!out.empty())
-            out += ' ';
-        out += buf;
-    }
-    return out;
 }
 
 } // namespace testhost

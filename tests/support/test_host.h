@@ -15,6 +15,7 @@
 
 #include "host/rtq_records.h"
 #include "stream/ls_platform.h"
+#include "test_files.h"
 
 namespace testhost {
 
@@ -112,22 +113,12 @@ public:
     std::string record() const;
 };
 
-/* A fresh directory, removed with its contents at the end. */
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    const std::string &dir() const { return dir_; }
-private:
-    std::string dir_;
-};
-
-std::string readFile(const std::string &path);
-void writeFile(const std::string &path, const std::string &bytes);
-bool fileExists(const std::string &path);
-/* Bytes as "41 42 0D 0A" for readable failure messages. */
-std::string hex(const std::string &bytes);
+/* The file helpers are the tests' common ones. */
+using testfiles::TempDir;
+using testfiles::readFile;
+using testfiles::writeFile;
+using testfiles::fileExists;
+using testfiles::hex;
 
 } // namespace testhost
 

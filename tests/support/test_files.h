@@ -1,0 +1,45 @@
+/*
+ * Files for the tests: a fresh directory removed with its contents at the
+ * end, whole-file reads and writes, existence, and a hex dump for readable
+ * failure messages. No test framework here: failures to set up throw, so
+ * any framework reports them against the test that needed the file.
+ */
+#ifndef RTQ_TEST_FILES_H
+#define RTQ_TEST_FILES_H
+
+#include <string>
+
+namespace testfiles {
+
+/* A fresh directory under $TMPDIR (or /tmp), removed with its contents when
+ * the object ends unless remove() has already done so. */
+class TempDir {
+public:
+    explicit TempDir(const std::string &prefix = "rtqtest");
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    const std::string &dir() const { return dir_; }
+    /* Removes the directory and everything below it; false if anything stayed. */
+    bool remove();
+
+private:
+    std::string dir_;
+    bool removed_ = false;
+};
+
+/* The whole file; `ifAbsent` when it cannot be opened, by default a text no
+ * file of a test holds, so a missing file never passes for an empty one. */
+std::string readFile(const std::string &path, const std::string &ifAbsent = "<absent>");
+/* Creates or truncates the file and writes the bytes; throws if it cannot. */
+void writeFile(const std::string &path, const std::string &bytes);
+/* True when the name is there, a dangling link included. */
+bool fileExists(const std::string &path);
+/* Bytes as "41 42 0D 0A". */
+std::string hex(const std::string &bytes);
+
+} // namespace testfiles
+
+#endif
