@@ -118,20 +118,20 @@ int main(int argc, char **argv)
                 "cobc -x -O2, LINE SEQUENTIAL", count, bench::kRecordLength, rounds);
     std::printf("  note: GnuCOBOL ends each line with LF only, we with CR LF (one byte more a record);\n"
                 "        apart from that the written files were checked to be the same.\n");
-    std::printf("  GnuCOBOL process start-up and OPEN/CLOSE alone: best %.4f s (included below)\n",
-                bench::best(startup));
-    bench::printSide("GnuCOBOL WRITE (whole process)", writes.a, count);
-    bench::printSide("handler WRITE (host API)", writes.b, count);
-    const bool w = bench::printRatio("WRITE: handler / GnuCOBOL", bench::best(writes.b), bench::best(writes.a), 1.0);
-    bench::printSide("GnuCOBOL READ (whole process)", reads.a, count);
-    bench::printSide("handler READ (host API)", reads.b, count);
-    const bool r = bench::printRatio("READ: handler / GnuCOBOL", bench::best(reads.b), bench::best(reads.a), 1.0);
-    std::printf("  %-34s WRITE %.3f x, READ %.3f x\n", "same, start-up subtracted",
-                bench::best(writes.b) / (bench::best(writes.a) - bench::best(startup)),
-                bench::best(reads.b) / (bench::best(reads.a) - bench::best(startup)));
-    bench::printSummary("WRITE vs GnuCOBOL", bench::ratioText(bench::best(writes.b) / bench::best(writes.a), "GnuCOBOL's time"),
-                        "< 1 x", w);
-    bench::printSummary("READ vs GnuCOBOL", bench::ratioText(bench::best(reads.b) / bench::best(reads.a), "GnuCOBOL's time"),
-                        "< 1 x", r);
+    std::printf("  GnuCOBOL process start-up and OPEN/CLOSE alone: median %.4f s (included below)\n",
+                bench::median(startup));
+    const bool w = bench::reportPaired("WRITE vs GnuCOBOL", "GnuCOBOL WRITE (whole process)",
+                                       "handler WRITE (host API)", writes, count, 1.0, "GnuCOBOL's time");
+    const bool r = bench::reportPaired("READ vs GnuCOBOL", "GnuCOBOL READ (whole process)",
+                                       "handler READ (host API)", reads, count, 1.0, "GnuCOBOL's time");
+    const double start = bench::median(startup);
+    std::vector<double> writeRest, readRest;
+    for (double t : writes.a)
+        writeRest.push_back(t - start);
+    for (double t : reads.a)
+        readRest.push_back(t - start);
+    std::printf("  %-34s WRITE %s, READ %s\n", "same, median start-up subtracted",
+                bench::ratioRange(bench::pairedRatio(writes.b, writeRest)).c_str(),
+                bench::ratioRange(bench::pairedRatio(reads.b, readRest)).c_str());
     return w && r ? 0 : 1;
 }

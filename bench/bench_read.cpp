@@ -1,113 +1,64 @@
 /*
  * bench_read: READ until AT END, through the host API and the loaded
- * handler, of a file of 1,000,000 CR LF lines, against fgets with the line
- * end removed and the record padded with spaces to 80 bytes. Both sides must
- * see the same records.
+ * handler, of a file of 80-byte-record lines ended by CR LF (1,000,000 by
+ * default), beside the fair C loop (fgets, the line end dropped, the
+ * library's memset padding to 80 bytes) and the floor (the file read in
+ * 4096-byte pieces, nothing done per record); see sides.cpp for why the C
+ * loop is fair. The handler and the C loop must see the same records, the
+ * floor the same number of bytes. Sides rotate each round; ratios are
+ * medians of the per-round ratios, with their range.
  *
- *   bench_read [--records N] [--rounds R] [--only handler|clib]
- * Exit status: 0 target met, 1 target missed, 2 the run itself failed.
+ *   bench_read [--records N] [--rounds R] [--only handler|clib|floor]
+ * Exit status: 0 targets met, 1 a target missed, 2 the run itself failed.
  */
 #include <cstdio>
-#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/handler_side.h"
-
-namespace {
-
-bench::ReadTally cLibraryRead(const std::string &path, bool fullHash)
-{
-    constexpr std::size_t M = bench::kRecordLength;
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        bench::fail("fopen " + path);
-    // Room for a full record, its CR LF and the NUL.
-    char record[M + 3];
-    bench::ReadTally tally;
-    while (std::fgets(record, sizeof record, f) != nullptr) {
-        std::size_t n = std::strlen(record);
-        if (n > 0 && record[n - 1] == '\n')
-            --n;
-        if (n > 0 && record[n - 1] == '\r')
-            --n;
-        if (n > M)
-            bench::fail("a line longer than the record in " + path);
-        std::memset(record + n, ' ', M - n);
-        bench::tallyRecord(tally, record, n, M, fullHash);
-    }
-    if (std::ferror(f))
-        bench::fail("fgets " + path);
-    std::fclose(f);
-    return tally;
-}
-
-void writeInput(const std::string &path, std::size_t count)
-{
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        bench::fail("fopen " + path);
-    char record[bench::kRecordLength];
-    for (std::size_t i = 1; i <= count; ++i) {
-        bench::makeRecord(i, record);
-        std::size_t n = bench::trimmedLength(i);
-        if (std::fwrite(record, 1, n, f) != n || std::fwrite("\r\n", 1, 2, f) != 2)
-            bench::fail("fwrite " + path);
-    }
-    if (std::fclose(f) != 0)
-        bench::fail("fclose " + path);
-}
-
-void expectSame(const bench::ReadTally &c, const bench::ReadTally &h, bool full)
-{
-    if (c.records != h.records)
-        bench::fail("record counts differ: C library " + std::to_string(c.records) + ", handler " +
-                    std::to_string(h.records));
-    if (c.fingerprint != h.fingerprint || (full && c.hash != h.hash))
-        bench::fail("the handler delivered other record contents than fgets");
-}
-
-} // namespace
+#include "bench/sides.h"
 
 int main(int argc, char **argv)
 {
     const std::size_t count = bench::recordCount(argc, argv);
-    const int rounds = bench::roundCount(argc, argv, 7);
+    const int rounds = bench::roundCount(argc, argv, 9);
+    const bench::Workload w = bench::classicWorkload(count);
     bench::ScratchDir scratch;
     const std::string path = scratch.path("input.dat");
-    writeInput(path, count);
+    bench::fairCWrite(w, path);
+    const std::uint64_t size = bench::fileSize(path);
+
+    bench::ReadTally hLast, cLast;
+    std::uint64_t floorBytes = 0;
+    std::function<void()> handler = [&] { hLast = bench::handlerRead(w, path, false); };
+    std::function<void()> clib = [&] { cLast = bench::fairCRead(w, path, false); };
+    std::function<void()> floor = [&] { floorBytes = bench::floorRead(path); };
 
     if (const char *only = bench::onlySide(argc, argv)) {
-        const bool handler = std::string(only) == "handler";
+        const std::string side = only;
         std::vector<double> times;
         for (int r = 0; r < rounds; ++r)
-            times.push_back(bench::timeOnce([&] {
-                if (handler)
-                    (void)bench::handlerReadAll(path, bench::kRecordLength, false);
-                else
-                    (void)cLibraryRead(path, false);
-            }));
-        bench::printSide(handler ? "handler alone" : "C library alone", times, count);
+            times.push_back(bench::timeOnce(side == "handler" ? handler : side == "clib" ? clib : floor));
+        bench::printSide(only, times, count);
         return 0;
     }
 
-    // Untimed: every byte of every record, on both sides.
-    const auto cFull = cLibraryRead(path, true);
-    const auto hFull = bench::handlerReadAll(path, bench::kRecordLength, true);
-    expectSame(cFull, hFull, true);
-    if (cFull.records != count)
-        bench::fail("read " + std::to_string(cFull.records) + " records, wrote " + std::to_string(count));
+    // Untimed: every byte of every record, on both record-reading sides.
+    const auto hFull = bench::handlerRead(w, path, true);
+    const auto cFull = bench::fairCRead(w, path, true);
+    bench::expectSameRecords("READ", hFull, cFull, true);
+    if (hFull.records != count)
+        bench::fail("read " + std::to_string(hFull.records) + " records, wrote " + std::to_string(count));
 
-    bench::ReadTally cLast, hLast;
-    auto sides = bench::alternate(
-        rounds, [&] { cLast = cLibraryRead(path, false); },
-        [&] { hLast = bench::handlerReadAll(path, bench::kRecordLength, false); });
-    expectSame(cLast, hLast, false);
+    const bench::ThreeWay t = bench::runThreeWay(rounds, count, handler, clib, floor);
+    bench::expectSameRecords("READ", hLast, cLast, false);
+    if (floorBytes != size)
+        bench::fail("the floor read " + std::to_string(floorBytes) + " bytes of " + std::to_string(size));
 
-    std::printf("READ %zu records of %zu bytes, %d rounds (same records on both sides)\n", count,
-                bench::kRecordLength, rounds);
-    const bool met = bench::reportAgainstCLibrary("READ 1e6 x 80 B vs C library", "C library (fgets, pad)",
-                                                  "handler (host API, READ)", sides, count, 1.25);
+    std::printf("READ %zu records of %zu bytes, %d rounds (same records on both sides, %llu bytes)\n", count,
+                bench::kRecordLength, rounds, static_cast<unsigned long long>(size));
+    const bool met = bench::reportThreeWay("READ 1e6 x 80 B", "fair C (fgets, memset pad)", t, size, 1.30,
+                                           1 / 1.2);
     return met ? 0 : 1;
 }

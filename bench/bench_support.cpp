@@ -111,6 +111,39 @@ Sides alternate(int rounds, const std::function<void()> &sideA, const std::funct
     return sides;
 }
 
+std::vector<std::vector<double>> rotate(int rounds, const std::vector<std::function<void()>> &sides)
+{
+    const std::size_t n = sides.size();
+    std::vector<std::vector<double>> times(n);
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t side = (k + static_cast<std::size_t>(r)) % n;
+            times[side].push_back(timeOnce(sides[side]));
+        }
+    return times;
+}
+
+RatioStats pairedRatio(const std::vector<double> &ours, const std::vector<double> &theirs)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        ratios.push_back(ours[i] / theirs[i]);
+    if (ratios.empty())
+        fail("no rounds to compare");
+    RatioStats r;
+    r.median = median(ratios);
+    r.low = *std::min_element(ratios.begin(), ratios.end());
+    r.high = *std::max_element(ratios.begin(), ratios.end());
+    return r;
+}
+
+std::string ratioRange(const RatioStats &r)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f x (%.3f-%.3f)", r.median, r.low, r.high);
+    return text;
+}
+
 double best(const std::vector<double> &times)
 {
     return *std::min_element(times.begin(), times.end());
@@ -138,21 +171,51 @@ std::vector<unsigned char> readWholeFile(const std::string &path)
     return bytes;
 }
 
+std::uint64_t fileSize(const std::string &path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        fail("cannot examine " + path);
+    return size;
+}
+
 std::string compareFiles(const std::string &a, const std::string &b)
 {
-    auto x = readWholeFile(a);
-    auto y = readWholeFile(b);
-    const std::size_t n = std::min(x.size(), y.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (x[i] != y[i]) {
+    std::FILE *x = std::fopen(a.c_str(), "rb");
+    std::FILE *y = std::fopen(b.c_str(), "rb");
+    if (x == nullptr || y == nullptr)
+        fail("cannot read " + (x == nullptr ? a : b));
+    std::vector<unsigned char> bx(1 << 20), by(1 << 20);
+    std::string result;
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t nx = std::fread(bx.data(), 1, bx.size(), x);
+        const std::size_t ny = std::fread(by.data(), 1, by.size(), y);
+        const std::size_t n = std::min(nx, ny);
+        if (std::memcmp(bx.data(), by.data(), n) != 0) {
+            std::size_t i = 0;
+            while (bx[i] == by[i])
+                ++i;
             char msg[160];
-            std::snprintf(msg, sizeof msg, "first difference at byte %zu: 0x%02X vs 0x%02X", i, x[i], y[i]);
-            return msg;
+            std::snprintf(msg, sizeof msg, "first difference at byte %llu: 0x%02X vs 0x%02X",
+                          static_cast<unsigned long long>(offset + i), bx[i], by[i]);
+            result = msg;
+            break;
         }
+        offset += n;
+        if (nx != ny) {
+            result = "sizes differ: " + std::to_string(fileSize(a)) + " vs " + std::to_string(fileSize(b)) + " bytes";
+            break;
+        }
+        if (nx == 0)
+            break;
     }
-    if (x.size() != y.size())
-        return "sizes differ: " + std::to_string(x.size()) + " vs " + std::to_string(y.size()) + " bytes";
-    return {};
+    if (std::ferror(x) || std::ferror(y))
+        fail("cannot read " + a + " or " + b);
+    std::fclose(x);
+    std::fclose(y);
+    return result;
 }
 
 std::uint64_t fnv1a(const void *data, std::size_t size, std::uint64_t seed)
@@ -219,20 +282,18 @@ std::string ratioText(double ratio, const char *against)
     return text;
 }
 
-bool reportAgainstCLibrary(const char *name, const char *cLabel, const char *handlerLabel, const Sides &sides,
-                           std::size_t records, double target)
+bool reportPaired(const char *name, const char *otherLabel, const char *handlerLabel, const Sides &sides,
+                  std::size_t records, double target, const char *against)
 {
-    printSide(cLabel, sides.a, records);
+    printSide(otherLabel, sides.a, records);
     printSide(handlerLabel, sides.b, records);
-    const double ratio = best(sides.b) / best(sides.a);
-    const bool met = printRatio("handler / C library (best)", best(sides.b), best(sides.a), target);
-    std::printf("  %-34s %.3f x\n", "handler / C library (median)", median(sides.b) / median(sides.a));
+    const RatioStats r = pairedRatio(sides.b, sides.a);
+    const bool met = r.median <= target;
+    std::printf("  %-34s %s  (target <= %.2f x: %s)\n", "handler / other, paired median", ratioRange(r).c_str(),
+                target, met ? "met" : "MISSED");
     char targetText[32];
     std::snprintf(targetText, sizeof targetText, "<= %.2f x", target);
-    printSummary(name,
-                 ratioText(ratio, "the C library's time") + " (" +
-                     grouped(static_cast<double>(records) / best(sides.b)) + " rec/s)",
-                 targetText, met);
+    printSummary(name, ratioRange(r) + " " + against, targetText, met);
     return met;
 }
 

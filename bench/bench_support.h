@@ -60,13 +60,38 @@ struct Sides {
 };
 Sides alternate(int rounds, const std::function<void()> &sideA, const std::function<void()> &sideB);
 
+/*
+ * The same for any number of sides: each round runs every side once, the
+ * order rotated by one each round, so that no side always runs first (cold)
+ * or right after another's write-back. times[side][round].
+ */
+std::vector<std::vector<double>> rotate(int rounds, const std::vector<std::function<void()>> &sides);
+
+/*
+ * The ratio ours/theirs taken round by round, then summarised: a machine
+ * that slows down in one round slows both sides of that round, so the
+ * per-round ratio is steady where the times are not. Best against best
+ * would pair a lucky round of one side with a lucky round of the other.
+ */
+struct RatioStats {
+    double median = 0;
+    double low = 0;   // smallest round's ratio
+    double high = 0;  // largest
+};
+RatioStats pairedRatio(const std::vector<double> &ours, const std::vector<double> &theirs);
+/* "1.234 x (1.201-1.260)" */
+std::string ratioRange(const RatioStats &r);
+
 double best(const std::vector<double> &times);
 double median(std::vector<double> times);
 
 /* Whole file into memory; exits with a message when it cannot be read. */
 std::vector<unsigned char> readWholeFile(const std::string &path);
-/* Empty when equal, else a description of the first difference. */
+/* Empty when equal, else a description of the first difference. Streams
+ * both files, so files larger than memory compare too. */
 std::string compareFiles(const std::string &a, const std::string &b);
+/* Size in bytes; exits when the file cannot be examined. */
+std::uint64_t fileSize(const std::string &path);
 
 /* FNV-1a over bytes, chained through seed. */
 std::uint64_t fnv1a(const void *data, std::size_t size, std::uint64_t seed = 1469598103934665603ULL);
@@ -90,12 +115,13 @@ void printSummary(const char *name, const std::string &figure, const char *targe
 std::string ratioText(double ratio, const char *against);
 
 /*
- * The report of a run of alternate() with the C library as side a and the
- * handler as side b: each side, the best and median ratios, and the summary
- * line under `name`. True when the best ratio meets `target`.
+ * The report of a run of alternate() with another program as side a and
+ * the handler as side b: each side, the paired ratio with its spread, and
+ * the summary line under `name`. True when the median paired ratio meets
+ * `target`.
  */
-bool reportAgainstCLibrary(const char *name, const char *cLabel, const char *handlerLabel, const Sides &sides,
-                           std::size_t records, double target);
+bool reportPaired(const char *name, const char *otherLabel, const char *handlerLabel, const Sides &sides,
+                  std::size_t records, double target, const char *against);
 
 /* "--only SIDE": run one side alone (for a profiler); null when not given. */
 const char *onlySide(int argc, char **argv);

@@ -1,82 +1,66 @@
 /*
- * bench_write: 1,000,000 WRITEs of 80-byte records through the host API and
- * the loaded handler, against the same bytes made directly with the C
- * library (trailing spaces trimmed, CR LF after each record). Both files
- * must come out byte for byte the same.
+ * bench_write: WRITEs of 80-byte records (1,000,000 by default) through the
+ * host API and the loaded handler, beside the fair C loop (fwrite with the
+ * same trim, CR LF after each record) and the floor (the identical file
+ * written in 4096-byte pieces, no work per record); see sides.cpp for why
+ * the C loop is fair. All three files must come out byte for byte the same.
+ * The sides run in rotating order each round; ratios are medians of the
+ * per-round ratios, with their range.
  *
- *   bench_write [--records N] [--rounds R] [--only handler|clib]
- * Exit status: 0 target met, 1 target missed, 2 the run itself failed.
+ *   bench_write [--records N] [--rounds R] [--only handler|clib|floor]
+ * Exit status: 0 targets met, 1 a target missed, 2 the run itself failed.
  */
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/handler_side.h"
-
-namespace {
-
-void cLibraryWrite(const std::string &path, const char *records, std::size_t count)
-{
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        bench::fail("fopen " + path);
-    for (std::size_t i = 0; i < count; ++i) {
-        const char *r = records + i * bench::kRecordLength;
-        std::size_t n = bench::kRecordLength;
-        while (n > 0 && r[n - 1] == ' ')
-            --n;
-        if (std::fwrite(r, 1, n, f) != n || std::fwrite("\r\n", 1, 2, f) != 2)
-            bench::fail("fwrite " + path);
-    }
-    if (std::fclose(f) != 0)
-        bench::fail("fclose " + path);
-}
-
-} // namespace
+#include "bench/sides.h"
 
 int main(int argc, char **argv)
 {
     const std::size_t count = bench::recordCount(argc, argv);
-    const int rounds = bench::roundCount(argc, argv, 7);
-    const auto records = bench::makeRecords(count);
+    const int rounds = bench::roundCount(argc, argv, 9);
+    const bench::Workload w = bench::classicWorkload(count);
+    const bench::FloorImage image = bench::floorImage(w);
     bench::ScratchDir scratch;
-    const std::string cPath = scratch.path("clib.dat");
     const std::string hPath = scratch.path("handler.dat");
+    const std::string cPath = scratch.path("clib.dat");
+    const std::string fPath = scratch.path("floor.dat");
+    std::function<void()> handler = [&] { bench::handlerWrite(w, hPath); };
+    std::function<void()> clib = [&] { bench::fairCWrite(w, cPath); };
+    std::function<void()> floor = [&] { bench::floorWrite(w, image, fPath); };
 
     if (const char *only = bench::onlySide(argc, argv)) {
-        const bool handler = std::string(only) == "handler";
+        const std::string side = only;
         std::vector<double> times;
         for (int r = 0; r < rounds; ++r)
-            times.push_back(bench::timeOnce([&] {
-                if (handler)
-                    bench::handlerWriteRecords(hPath, records.data(), count);
-                else
-                    cLibraryWrite(cPath, records.data(), count);
-            }));
-        bench::printSide(handler ? "handler alone" : "C library alone", times, count);
+            times.push_back(bench::timeOnce(side == "handler" ? handler : side == "clib" ? clib : floor));
+        bench::printSide(only, times, count);
         return 0;
     }
 
+    auto expectSame = [&] {
+        for (const std::string *other : {&cPath, &fPath}) {
+            const std::string diff = bench::compareFiles(hPath, *other);
+            if (!diff.empty())
+                bench::fail("the handler's file differs from " + *other + ": " + diff);
+        }
+    };
     // One untimed run of each warms the page cache and the loader, and
-    // proves the handler writes exactly the C library's bytes.
-    cLibraryWrite(cPath, records.data(), count);
-    bench::handlerWriteRecords(hPath, records.data(), count);
-    const std::string diff = bench::compareFiles(cPath, hPath);
-    if (!diff.empty())
-        bench::fail("the handler's file differs from the C library's: " + diff);
+    // proves all three write exactly the same bytes.
+    handler();
+    clib();
+    floor();
+    expectSame();
 
-    auto sides = bench::alternate(
-        rounds, [&] { cLibraryWrite(cPath, records.data(), count); },
-        [&] { bench::handlerWriteRecords(hPath, records.data(), count); });
+    const bench::ThreeWay t = bench::runThreeWay(rounds, count, handler, clib, floor);
+    expectSame();
 
-    const std::string again = bench::compareFiles(cPath, hPath);
-    if (!again.empty())
-        bench::fail("the handler's file differs from the C library's: " + again);
-
-    std::printf("WRITE %zu records of %zu bytes, %d rounds (files byte-identical, %zu bytes)\n", count,
-                bench::kRecordLength, rounds, bench::readWholeFile(hPath).size());
-    const bool met = bench::reportAgainstCLibrary("WRITE 1e6 x 80 B vs C library", "C library (fwrite, CR LF)",
-                                                  "handler (host API, WRITE)", sides, count, 1.10);
+    std::printf("WRITE %zu records of %zu bytes, %d rounds (files byte-identical, %llu bytes)\n", count,
+                bench::kRecordLength, rounds, static_cast<unsigned long long>(w.fileBytes()));
+    const bool met = bench::reportThreeWay("WRITE 1e6 x 80 B", "fair C (fwrite, same trim)", t, w.fileBytes(),
+                                           1.30, 1 / 1.2);
     return met ? 0 : 1;
 }

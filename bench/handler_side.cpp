@@ -34,10 +34,16 @@ void expect(int status, int wanted, const char *verb, const std::string &path)
     }
 }
 
-inline std::uint64_t load64(const char *p)
+// The first (or last) 8 bytes of a record, fewer when it is shorter.
+inline std::uint64_t load64(const char *p, std::size_t size)
 {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
+    std::uint64_t v = 0;
+    if (size >= sizeof v) {
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        v = v << 8 | static_cast<unsigned char>(p[i]);
     return v;
 }
 
@@ -82,8 +88,9 @@ void tallyRecord(ReadTally &tally, const char *record, std::size_t length, std::
 {
     ++tally.records;
     std::uint64_t f = tally.fingerprint;
-    f = (f << 7 | f >> 57) ^ (length + load64(record));
-    f = (f << 7 | f >> 57) ^ load64(record + maxLength - 8);
+    const std::size_t tail = maxLength < 8 ? 0 : maxLength - 8;
+    f = (f << 7 | f >> 57) ^ (length + load64(record, maxLength));
+    f = (f << 7 | f >> 57) ^ load64(record + tail, maxLength);
     tally.fingerprint = f;
     if (fullHash) {
         tally.hash = fnv1a(&length, sizeof length, tally.hash);

@@ -5,7 +5,9 @@
 #
 #   bench/run-all.sh [BUILD_DIR]
 # Environment: RTQ_BENCH_RECORDS, RTQ_BENCH_ROUNDS (defaults 1000000 and the
-# programs' own), RTQ_BENCH_JOBS (build jobs, default 4).
+# programs' own), RTQ_BENCH_JOBS (build jobs, default 4), RTQ_BENCH_SWEEP=0
+# (skip the sweep, which takes a few minutes). TMPDIR decides where the
+# files go; TMPDIR=/dev/shm measures without the disk.
 # Exit status: 0 when every benchmark ran and met its target, 1 otherwise.
 set -u
 
@@ -52,6 +54,12 @@ run bench_write
 run bench_read
 run bench_cobol
 run bench_memory
+# The sweep prints its table only (no targets); RTQ_BENCH_SWEEP=0 leaves it out.
+if [ "${RTQ_BENCH_SWEEP:-1}" != 0 ]; then
+  echo "=== bench_sweep"
+  "$bin/bench_sweep" 2>&1 | tee "$logs/bench_sweep.log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "SUMMARY bench_sweep|run failed|-|FAILED" >>"$summary"; failed=1; }
+fi
 
 # Google Benchmark: five repetitions, the median of each.
 if [ -x "$bin/bench_guarded_call" ]; then
