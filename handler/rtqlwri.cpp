@@ -50,9 +50,10 @@ uint32_t trimmedLength(const unsigned char *record, uint32_t length, bool ebcdic
 }
 
 /*
- * The blank lines of an advance of k >= 2 lines. A failed reopening
- * releases the stream; the control block then forgets it at once so that
- * nothing touches it again. Returns the status (0 or 30).
+ * The blank lines of an advance of k >= 2 lines. A mode switch that cannot
+ * write out what it holds releases the stream; the control block then
+ * forgets it at once so that nothing touches it again. Returns the status
+ * (0 or 30).
  */
 unsigned writeBlankLines(FileControlBlock *fcb, LsStream *stream, uint32_t blankLines)
 {

@@ -15,7 +15,7 @@
 enum : size_t {
     LS_BUFSIZE = 4096,  /* the one buffer of a stream */
     LS_SCRATCH = 8192,  /* text translation of a full buffer fits at once */
-    LS_PATHMAX = 4096   /* names and full paths, NUL included */
+    LS_PATHMAX = 4096   /* names, NUL included */
 };
 
 enum : unsigned {
@@ -35,7 +35,6 @@ enum : unsigned char { LS_LF = 0x0A, LS_CR = 0x0D, LS_CTRLZ = 0x1A };
 struct LsStream {
     LsStream *prev;  /* registry links */
     LsStream *next;
-    char *path;      /* full path, kept for the mode switch */
     intptr_t handle;
     unsigned flags;
     int kind;
@@ -61,10 +60,14 @@ size_t lsTrimmedName(const char *name, char *out);
 int lsErrnoOf(int platformError);
 
 /*
- * Open s->path by the mode table's rules and start the stream afresh.
- * 0, or the (positive) platform error; nothing is left open on failure.
+ * Text append mode's rule for a disk file: a final 0x1A is cut. A handle
+ * that was opened for writing alone cannot tell its last byte and leaves it
+ * where it is. 0, or the (positive) platform error.
  */
-int lsOpenPath(LsStream *s, unsigned modeFlags);
+int lsCutFinalCtrlZ(intptr_t h);
+
+/* Start the stream afresh in these mode flags: empty buffer, no indicator. */
+void lsStartAfresh(LsStream *s, unsigned modeFlags);
 
 /*
  * Write out the first `count` buffered bytes (translated in text mode) and

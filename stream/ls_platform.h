@@ -25,7 +25,8 @@ typedef enum LsPlatformError {
     LS_PE_NOMEM = 4,     /* out of memory */
     LS_PE_ISDIR = 5,     /* the name is a directory */
     LS_PE_REFUSED = 6,   /* every other refusal */
-    LS_PE_IO = 7         /* an input/output failure on an open file */
+    LS_PE_IO = 7,        /* an input/output failure on an open file */
+    LS_PE_WRITEONLY = 8  /* a read through a handle opened for writing alone */
 } LsPlatformError;
 
 /* How to open: one of these. */
@@ -62,9 +63,6 @@ typedef struct LsPlatform {
 extern LsPlatform lsPlatform;
 /* The back end's own entries, for putting them back. */
 extern const LsPlatform lsPlatformDefault;
-
-/* Full path of a name for the mode switch to reopen by. 0, or -error. */
-int lsPlatformFullPath(const char *name, char *out, size_t outSize);
 
 #ifdef __cplusplus
 }

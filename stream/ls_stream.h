@@ -44,9 +44,12 @@ enum { LS_KIND_DISK = 0, LS_KIND_CHAR = 1, LS_KIND_OTHER = 2 };
 LsStream *lsOpen(const char *name, const char *mode);
 
 /*
- * The mode switch: write out the buffer, close the file, open the same path
- * again in mode "ab" or "a". Returns the same stream, or null when the reopen
- * failed, in which case the stream has been released.
+ * The mode switch of a writing stream to "ab" or "a": write out the buffer
+ * in the old mode, then carry on in the new one on the same open file (a
+ * switch to "a" cuts a final 0x1A of a disk file, as opening "a" does).
+ * Returns the same stream, or null when writing out failed or the mode is
+ * not one of those two, in which case the stream has been released. A
+ * reading stream is returned as it is.
  */
 LsStream *lsReopen(const char *mode, LsStream *stream);
 

@@ -1,17 +1,14 @@
 /*
- * Opening: the name rule, the full path kept for the mode switch, and the
- * mode table's rules for what an open does to the file. The lock is taken
- * before anything on disk changes, so a refused open leaves the file as it
- * was.
+ * Opening: the name rule and the mode table's rules for what an open does
+ * to the file. The lock is taken before anything on disk changes, so a
+ * refused open leaves the file as it was. The stream keeps its handle, and
+ * with it the lock, until it is closed: nothing is ever opened again by name.
  */
 #include <stdlib.h>
-#include <string.h>
 
 #include "stream/ls_impl.h"
 
-namespace {
-// Cut a final Ctrl-Z of a non-empty file, as text append mode requires.
-int cutFinalCtrlZ(intptr_t h)
+int lsCutFinalCtrlZ(intptr_t h)
 {
     const int64_t end = lsSysSeek(h, 0, LS_SEEK_END);
     if (end < 0)
@@ -23,6 +20,10 @@ int cutFinalCtrlZ(intptr_t h)
         return static_cast<int>(-at);
     unsigned char last = 0;
     const intptr_t got = lsSysRead(h, &last, 1);
+    // A file we may write but not read is still appended to; the byte we
+    // cannot see stays, which loses nothing.
+    if (got == -LS_PE_WRITEONLY)
+        return 0;
     if (got < 0)
         return static_cast<int>(-got);
     if (got == 1 && last == LS_CTRLZ) {
@@ -33,6 +34,16 @@ int cutFinalCtrlZ(intptr_t h)
     return 0;
 }
 
+void lsStartAfresh(LsStream *s, unsigned modeFlags)
+{
+    s->flags = modeFlags;
+    s->held = 0;
+    s->rpos = s->rend = 0;
+    s->wlen = 0;
+    s->pos = 0;
+}
+
+namespace {
 int prepare(intptr_t h, int kind, unsigned modeFlags)
 {
     if (kind != LS_KIND_DISK)
@@ -42,7 +53,7 @@ int prepare(intptr_t h, int kind, unsigned modeFlags)
         return -locked;
     if (modeFlags & LS_F_APPEND) {
         if (!(modeFlags & LS_F_BINARY)) {
-            const int r = cutFinalCtrlZ(h);
+            const int r = lsCutFinalCtrlZ(h);
             if (r != 0)
                 return r;
         }
@@ -55,11 +66,12 @@ int prepare(intptr_t h, int kind, unsigned modeFlags)
     }
     return 0;
 }
-}
 
-int lsOpenPath(LsStream *s, unsigned modeFlags)
+// Open the named file by the mode table's rules. 0, or the (positive)
+// platform error; nothing is left open on failure.
+int openNamed(LsStream *s, const char *name, unsigned modeFlags)
 {
-    const intptr_t h = lsSysOpen(s->path, (modeFlags & LS_F_READ) ? LS_OPEN_READ : LS_OPEN_WRITE_CREATE);
+    const intptr_t h = lsSysOpen(name, (modeFlags & LS_F_READ) ? LS_OPEN_READ : LS_OPEN_WRITE_CREATE);
     if (h < 0)
         return static_cast<int>(-h);
     const int kind = lsSysKind(h);
@@ -70,12 +82,9 @@ int lsOpenPath(LsStream *s, unsigned modeFlags)
     }
     s->handle = h;
     s->kind = kind;
-    s->flags = modeFlags;
-    s->held = 0;
-    s->rpos = s->rend = 0;
-    s->wlen = 0;
-    s->pos = 0;
+    lsStartAfresh(s, modeFlags);
     return 0;
+}
 }
 
 LsStream *lsOpen(const char *name, const char *mode)
@@ -93,21 +102,14 @@ LsStream *lsOpen(const char *name, const char *mode)
         lsSetErrno(LS_EREFUSED);
         return nullptr;
     }
-    char full[LS_PATHMAX];
-    const int resolved = lsPlatformFullPath(trimmed, full, sizeof full);
-    if (resolved < 0) {
-        lsSetErrno(lsErrnoOf(-resolved));
-        return nullptr;
-    }
-    const size_t pathLength = strlen(full);
-    LsStream *s = static_cast<LsStream *>(malloc(sizeof(LsStream) + pathLength + 1));
+    // The memory first: running out of it must not leave a file created or
+    // emptied behind.
+    LsStream *s = static_cast<LsStream *>(malloc(sizeof(LsStream)));
     if (s == nullptr) {
         lsSetErrno(LS_ENOMEM);
         return nullptr;
     }
-    s->path = reinterpret_cast<char *>(s + 1);
-    memcpy(s->path, full, pathLength + 1);
-    const int failed = lsOpenPath(s, modeFlags);
+    const int failed = openNamed(s, trimmed, modeFlags);
     if (failed != 0) {
         free(s);
         lsSetErrno(lsErrnoOf(failed));

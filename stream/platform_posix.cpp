@@ -83,6 +83,8 @@ intptr_t posixOpen(const char *path, int how)
 intptr_t posixRead(intptr_t h, void *buffer, size_t size)
 {
     const ssize_t r = read(static_cast<int>(h), buffer, size);
+    if (r < 0 && errno == EBADF)
+        return -LS_PE_WRITEONLY;
     return r < 0 ? transferFailure(errno) : r;
 }
 
@@ -166,23 +168,3 @@ int posixClose(intptr_t h)
 // the table empty.
 const LsPlatform lsPlatformDefault = LS_POSIX_ENTRIES;
 LsPlatform lsPlatform = LS_POSIX_ENTRIES;
-
-int lsPlatformFullPath(const char *name, char *out, size_t outSize)
-{
-    const size_t length = strlen(name);
-    if (name[0] == '/') {
-        if (length >= outSize)
-            return -LS_PE_REFUSED;
-        memcpy(out, name, length + 1);
-        return 0;
-    }
-    if (getcwd(out, outSize) == nullptr)
-        return errno == ENOMEM ? -LS_PE_NOMEM : -LS_PE_REFUSED;
-    size_t at = strlen(out);
-    if (at == 0 || out[at - 1] != '/')
-        out[at++] = '/';
-    if (at + length >= outSize)
-        return -LS_PE_REFUSED;
-    memcpy(out + at, name, length + 1);
-    return 0;
-}

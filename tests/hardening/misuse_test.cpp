@@ -7,6 +7,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,14 +57,22 @@ void closeTwice(Misused &m)
     m.file.close();
 }
 
-// The mode switch of a three-line advance reopens the file by its path; with
-// the directory gone the reopen fails and the stream is released.
+// The mode switch of a three-line advance writes out the record still
+// buffered; at a file size limit of 0 bytes that fails and the stream is
+// released.
 void loseTheFileInAModeSwitch(Misused &m)
 {
-    ASSERT_EQ(unlink(m.path.c_str()), 0);
-    ASSERT_EQ(rmdir(m.sub.c_str()), 0);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
     m.file.writeLines("second", 3);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
     ASSERT_EQ(m.file.fcb.statusCode, 30);
+    ASSERT_EQ(m.file.fcb.stream, nullptr);
 }
 
 void openMissingFile(Misused &m)

@@ -252,7 +252,8 @@ TEST(CloseWithoutStream, AfterAFailedModeSwitch)
     r.init(h);
     r.open(kOutput);
     r.write("AB");
-    h.platform->open = [](const char *, int) -> intptr_t { return -LS_PE_REFUSED; };
+    // What the switch writes out in the old mode cannot reach the file.
+    h.platform->write = [](intptr_t, const void *, size_t) -> intptr_t { return -LS_PE_IO; };
     r.writeLines("CD", 3);
     h.restorePlatform();
     EXPECT_EQ(r.fcb.statusCode, 30);

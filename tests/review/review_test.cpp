@@ -213,7 +213,7 @@ TEST_P(ReelAfterRelease, StillAnswersSevenThenTheCloseReportsThirty)
     r.init(h);
     r.open(RTQ_MODE_OUTPUT);
     r.write("AB");
-    trace.armEntry(Entry::Open, 1);
+    trace.armEntry(Entry::Write, 2); // the blank lines, written out by the switch back to text
     r.writeLines("CD", 3);
     ASSERT_TRUE(trace.faultFired());
     ASSERT_EQ(r.fcb.stream, nullptr);

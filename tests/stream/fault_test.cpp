@@ -1,7 +1,7 @@
 /*
  * Failures: a real short write at the file size limit, and through the
  * platform table what the kernel will not do on demand (a failing read, a
- * failing reopen, interrupted calls, out of memory).
+ * failing open, interrupted calls, out of memory).
  */
 #include <signal.h>
 #include <sys/resource.h>
@@ -124,32 +124,57 @@ intptr_t openFails(const char *, int)
     return -failingOpenError;
 }
 
+/*
+ * What a switch can still fail on: writing out what the old mode buffered
+ * (here at a real file size limit), or a mode it cannot reach without
+ * opening anew. Either way the stream is released with its handle and its
+ * lock, and what reached the file before stays.
+ */
 TEST_F(Faults, FailedSwitchReleasesTheStream)
 {
-    PlatformGuard guard;
     const struct {
-        int platformError;
-        int error;
-    } cases[] = {{LS_PE_REFUSED, LS_EREFUSED}, {LS_PE_INUSE, LS_EINUSE}, {LS_PE_NOTFOUND, LS_ENOTFOUND},
-                 {LS_PE_NOMEM, LS_ENOMEM}, {LS_PE_IO, LS_EREFUSED}, {LS_PE_ISDIR, LS_EREFUSED}};
+        const char *label;
+        const char *from;
+        const char *to;
+        rlim_t limit;       // RLIM_INFINITY: none
+        const char *disk;
+    } cases[] = {
+        {"write-out at the limit, to binary", "w", "ab", 2, "AB"},
+        {"write-out at the limit, back to text", "ab", "a", 1, "A"},
+        {"a mode no switch reaches", "w", "w", RLIM_INFINITY, "AB\r\n"},
+        {"an unknown mode", "a", "rb", RLIM_INFINITY, "AB\r\n"},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.platformError);
-        const size_t before = lsOpenCount();
-        LsStream *s = lsOpen(path("f").c_str(), "w");
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(lsOpenCount(), before + 1);
-        ASSERT_EQ(lsWrite("AB\n", 1, 3, s), 3u);
-        failingOpenError = c.platformError;
-        lsPlatform.open = openFails;
-        EXPECT_EQ(lsReopen("ab", s), nullptr);
-        EXPECT_EQ(lsErrno(), c.error);
-        lsPlatform = lsPlatformDefault;
-        EXPECT_EQ(lsOpenCount(), before) << "released";
-        EXPECT_EQ(readFile(path("f")), "AB\r\n") << "written out before the close";
-        // Its lock went with it: the file can be opened for writing again.
-        LsStream *again = lsOpen(path("f").c_str(), "a");
-        ASSERT_NE(again, nullptr);
-        EXPECT_EQ(lsClose(again), 0);
+        SCOPED_TRACE(c.label);
+        const std::string file = path(std::string("f") + c.from + c.to);
+        const std::string report = inChild([&]() -> std::string {
+            signal(SIGXFSZ, SIG_IGN);
+            const size_t before = lsOpenCount();
+            LsStream *s = lsOpen(file.c_str(), c.from);
+            if (s == nullptr)
+                return "open failed";
+            if (lsWrite("AB\n", 1, 3, s) != 3)
+                return "write failed";
+            struct rlimit r = {c.limit, c.limit};
+            if (c.limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &r) != 0)
+                return "setrlimit failed";
+            if (lsReopen(c.to, s) != nullptr)
+                return "the switch succeeded";
+            std::string bad;
+            if (lsErrno() != LS_EREFUSED)
+                bad += "error number " + std::to_string(lsErrno()) + "; ";
+            if (lsOpenCount() != before)
+                bad += "not released; ";
+            // Its lock went with it: the file can be opened for writing again.
+            LsStream *again = lsOpen(file.c_str(), "ab");
+            if (again == nullptr)
+                bad += "the lock outlived the stream; ";
+            else
+                lsClose(again);
+            return bad;
+        });
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(testfiles::hex(readFile(file)), testfiles::hex(c.disk)) << "what reached the file before stays";
     }
 }
 

@@ -158,7 +158,12 @@ TEST_F(WriteStream, AppendWritesAtTheEndAsItIsThen)
     }
 }
 
-TEST_F(WriteStream, SwitchReopensTheFullPathAfterTheDirectoryChanged)
+/*
+ * The switch carries on with the file it has open, whatever became of the
+ * name meanwhile: the working directory changed, the file renamed, or
+ * another file put in its place. And it never lets go of the file's lock.
+ */
+TEST_F(WriteStream, SwitchKeepsTheOpenFile)
 {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -169,8 +174,19 @@ TEST_F(WriteStream, SwitchReopensTheFullPathAfterTheDirectoryChanged)
     ASSERT_EQ(lsWrite("A\n", 1, 2, s), 2u);
     ASSERT_EQ(lsReopen("ab", s), s);
     ASSERT_EQ(lsWrite("B\n", 1, 2, s), 2u);
+    ASSERT_EQ(rename(path("rel").c_str(), path("renamed").c_str()), 0);
+    writeFile(path("rel"), "other");
+    ASSERT_EQ(lsReopen("a", s), s);
+    ASSERT_EQ(lsWrite("C\n", 1, 2, s), 2u);
+    ASSERT_EQ(lsReopen("ab", s), s);
+    EXPECT_EQ(lsOpen(path("renamed").c_str(), "a"), nullptr) << "another writer got in";
+    EXPECT_EQ(lsErrno(), LS_EINUSE);
+    EXPECT_EQ(lsOpen(path("renamed").c_str(), "r"), nullptr) << "another reader got in";
+    EXPECT_EQ(lsErrno(), LS_EINUSE);
+    ASSERT_EQ(lsWrite("D\n", 1, 2, s), 2u);
     EXPECT_EQ(lsClose(s), 0);
-    EXPECT_EQ(readFile(path("rel")), "A\r\nB\n");
+    EXPECT_EQ(readFile(path("renamed")), "A\r\nB\nC\r\nD\n");
+    EXPECT_EQ(readFile(path("rel")), "other");
     EXPECT_FALSE(fileExists(std::string(cwd) + "/rel"));
 }
 

@@ -1,7 +1,7 @@
 /*
  * WRITE when the file system fails it: a fault swept over every primitive
- * call a WRITE and the following CLOSE make, a failed reopening that
- * releases the stream, a stream left in error by a failed flush, a real
+ * call a WRITE and the following CLOSE make, a mode switch whose write-out
+ * fails and releases the stream, a stream left in error by a failed flush, a real
  * file size limit, and what the error declarative sees meanwhile.
  */
 #include <gtest/gtest.h>
@@ -147,6 +147,9 @@ TEST_P(WriteFaultSweep, EveryCallFailedOnce)
     const Outcome clean = run(c, 0);
     ASSERT_EQ(clean.writeStatus, 0);
     ASSERT_EQ(clean.closeStatus, 0);
+    for (const Call &call : clean.writeCalls)
+        EXPECT_TRUE(call.entry != Entry::Open && call.entry != Entry::Close)
+            << "a WRITE let go of its file: " << describe(clean.writeCalls);
     std::vector<Call> all = clean.writeCalls;
     all.insert(all.end(), clean.closeCalls.begin(), clean.closeCalls.end());
     std::cout << "[ trace    ] " << c.name << ": WRITE{" << describe(clean.writeCalls) << "} CLOSE{"
@@ -173,9 +176,6 @@ TEST_P(WriteFaultSweep, EveryCallFailedOnce)
             EXPECT_TRUE(o.writeStatus == 0 || o.writeStatus == 30) << o.writeStatus;
             EXPECT_EQ(o.lineState, o.writeStatus == 0 ? uint8_t{RTQ_LINE_END_OWED} : o.lineStateBefore);
             EXPECT_EQ(o.useProc, o.writeStatus == 30 ? 1u : 0u);
-            if (target.entry == Entry::Open) {
-                EXPECT_TRUE(o.streamGone) << "a reopening that cannot open releases the stream";
-            }
         } else {
             EXPECT_EQ(o.writeStatus, 0);
             EXPECT_EQ(o.closeStatus, 30) << "the CLOSE meets the fault";
@@ -210,10 +210,10 @@ const SweepCase kSweepCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFaultSweep, ::testing::ValuesIn(kSweepCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-/* A failed reopening releases the stream; nothing touches it again. */
+/* A mode switch that cannot write out releases the stream; nothing touches it again. */
 struct ReleaseCase {
     const char *name;
-    size_t failingOpen;        // 1: the switch to binary, 2: the switch back to text
+    size_t failingWrite;       // 1: the switch to binary, 2: the switch back to text
     std::string disk;
 };
 
@@ -245,7 +245,7 @@ TEST_P(WriteAfterRelease, LaterVerbsReport30AndTouchNothing)
     f.write("AB");
     ASSERT_EQ(f.fcb.statusCode, 0);
 
-    trace.armEntry(Entry::Open, c.failingOpen);
+    trace.armEntry(Entry::Write, c.failingWrite);
     f.writeLines("CD", 3);
     ASSERT_TRUE(trace.faultFired());
     EXPECT_EQ(f.fcb.statusCode, 30);
@@ -289,8 +289,8 @@ TEST_P(WriteAfterRelease, LaterVerbsReport30AndTouchNothing)
 }
 
 const ReleaseCase kReleaseCases[] = {
-    {"SwitchToBinaryFails", 1, "AB\r\n"},
-    {"SwitchBackToTextFails", 2, "AB\r\n\n\n"},
+    {"SwitchToBinaryFails", 1, ""},
+    {"SwitchBackToTextFails", 2, "AB\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteAfterRelease, ::testing::ValuesIn(kReleaseCases),
@@ -382,7 +382,7 @@ TEST(WriteAfterFailedFlush, TerminalGetsNothingMore)
 struct DeclarativeCase {
     const char *name;
     std::string record;
-    bool failReopen;
+    bool failSwitch;
     uint16_t status;
 };
 
@@ -416,8 +416,8 @@ TEST_P(WriteDeclarative, SeesTheFieldsOfBeforeTheWrite)
         seen.push_back({fcb->lastOperation, fcb->lineState, fcb->currentOperation, fcb->advanceCount,
                         fcb->statusCode, f.statusItem()});
     };
-    if (c.failReopen)
-        trace.armEntry(Entry::Open, 1);
+    if (c.failSwitch)
+        trace.armEntry(Entry::Write, 1);
     f.writeLines(c.record, 3);
 
     ASSERT_EQ(seen.size(), 1u);
@@ -435,7 +435,7 @@ TEST_P(WriteDeclarative, SeesTheFieldsOfBeforeTheWrite)
 
 const DeclarativeCase kDeclarativeCases[] = {
     {"LengthRefused", "ABCDEFGHIJK", false, 44},
-    {"ReopenFailed", "CD", true, 30},
+    {"SwitchWriteOutFailed", "CD", true, 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteDeclarative, ::testing::ValuesIn(kDeclarativeCases),

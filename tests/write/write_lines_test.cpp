@@ -94,17 +94,20 @@ void writeChecked(FileRecords &f, const Op &op, size_t index, Recorder &trace)
         EXPECT_EQ(calls.size(), useProcBefore);
     }
 
-    // Only the two reopenings of a multi-line advance reach the file before
-    // CLOSE; every other WRITE stays in the stream's buffer.
-    size_t opens = 0, writes = 0;
+    // Only the mode switches of a multi-line advance reach the file before
+    // CLOSE, and they do it on the open handle: no WRITE opens or closes
+    // anything, so the file's lock is never let go.
+    size_t opensAndCloses = 0, writes = 0;
     for (const auto &c : trace.calls()) {
-        opens += c.entry == Entry::Open;
+        opensAndCloses += c.entry == Entry::Open || c.entry == Entry::Close;
         writes += c.entry == Entry::Write;
     }
+    EXPECT_EQ(opensAndCloses, 0u) << "a WRITE let go of the file";
     const bool multiLine = op.status == 0 && (op.advanceFlags & kPage) == kPhrase && op.advanceCount >= 2;
-    EXPECT_EQ(opens, multiLine ? 2u : 0u) << "reopenings of the stream";
     if (!multiLine) {
         EXPECT_EQ(writes, 0u) << "nothing is written out without a reason";
+    } else {
+        EXPECT_GE(writes, 1u) << "the blank lines go out before the switch back";
     }
 }
 
