@@ -1,0 +1,516 @@
+/*
+ * The external file handler entry rtqfh: what a GnuCOBOL program compiled
+ * with -fcallfh=rtqfh calls for every file operation. A LINE SEQUENTIAL file
+ * (fileOrg 0) is served through the host API of librtqrlib and the handler
+ * it loads, one rtq::File per open file; any other organisation goes on to
+ * libcob's own EXTFH untouched.
+ *
+ * What the bridge adds on top of the handler:
+ *  - the FCD's fields in and out: the name (mapped as libcob maps it), the
+ *    record area and lengths, OPTIONAL, the open mode and the two status
+ *    digits;
+ *  - ADVANCING: libcob hands over the phrase of every WRITE, BEFORE included,
+ *    while the handler's records can only say how a record's line is
+ *    separated from the one before it. The bridge keeps what a BEFORE phrase
+ *    still owes and settles it at the next WRITE or at CLOSE, so every
+ *    record stands on the line a printer would put it on; a record written
+ *    AFTER and one written BEFORE never share a line (see advanceFor);
+ *  - KEYBOARD and DISPLAY: standard input is read where it stands; standard
+ *    output is never opened by name (that would empty a file it is
+ *    redirected to) but fed through a pipe whose bytes the bridge passes on
+ *    to the C library's stdout after every record, in order with the
+ *    program's DISPLAY statements;
+ *  - the life of the file across FCDs: libcob frees a file's FCD after every
+ *    CLOSE, REEL and UNIT included, and builds a new one for the next
+ *    operation, so a file closed REEL (still open) is found again by its
+ *    record area and name;
+ *  - files still open when the program ends are closed at exit, as libcob
+ *    closes its own.
+ *
+ * GnuCOBOL programs are single-threaded; so is this entry.
+ */
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/names.h"
+#include "rtqrlib/rtq_host.h"
+
+// libcob's header last: it defines field-name macros (recPtr, fileHandle).
+#include "bridge/rtqfh.h"
+
+namespace {
+
+using rtqbridge::NameKind;
+
+// Statuses the bridge gives itself, before or instead of the handler.
+constexpr int kStatusBadFcd = 30;        // record area missing, host refused
+constexpr int kStatusBadName = 31;       // the name cannot be mapped
+constexpr int kStatusModeRefused = 37;   // KEYBOARD not INPUT, DISPLAY INPUT
+constexpr int kStatusNotOpen = 42;       // CLOSE of a file that is not open
+constexpr int kStatusReadRefused = 47;   // READ of a file not open INPUT / I-O
+constexpr int kStatusWriteRefused = 48;  // WRITE of a file not open OUTPUT / EXTEND
+constexpr int kStatusUnknownOp = 91;     // an operation LINE SEQUENTIAL has not
+
+// What a BEFORE phrase still owes after its record.
+enum class Owed { Nothing, Lines, Page };
+
+struct LsFile {
+    std::unique_ptr<rtq::File> file;
+    std::string assigned;          // the name as the FCD gave it (for REEL)
+    unsigned char *recordKey = nullptr;
+    bool reelClosed = false;       // its FCD was freed by a CLOSE REEL/UNIT
+    Owed owed = Owed::Nothing;
+    unsigned owedLines = 0;
+    int relayRead = -1;            // DISPLAY: our end of the pipe
+    std::size_t relayCapacity = 0;
+};
+
+std::vector<LsFile *> &liveFiles()
+{
+    static auto *files = new std::vector<LsFile *>;
+    return *files;
+}
+
+void setStatus(FCD3 *fcd, int status)
+{
+    fcd->fileStatus[0] = static_cast<unsigned char>('0' + status / 10 % 10);
+    fcd->fileStatus[1] = static_cast<unsigned char>('0' + status % 10);
+}
+
+unsigned load2(const unsigned char *f)
+{
+    return (unsigned(f[0]) << 8) | f[1];
+}
+
+unsigned load4(const unsigned char *f)
+{
+    return (unsigned(f[0]) << 24) | (unsigned(f[1]) << 16) | (unsigned(f[2]) << 8) | f[3];
+}
+
+void store4(unsigned value, unsigned char *f)
+{
+    f[0] = static_cast<unsigned char>(value >> 24);
+    f[1] = static_cast<unsigned char>(value >> 16);
+    f[2] = static_cast<unsigned char>(value >> 8);
+    f[3] = static_cast<unsigned char>(value);
+}
+
+std::string assignedName(const FCD3 *fcd)
+{
+    if (fcd->fnamePtr == nullptr)
+        return {};
+    return std::string(fcd->fnamePtr, load2(fcd->fnameLen));
+}
+
+// The FCD's file, if it is one of ours: fileHandle is trusted only when it
+// names a live file, so a stray value in a hand-made FCD is harmless.
+LsFile *fileOf(FCD3 *fcd)
+{
+    void *handle = fcd->fileHandle;
+    if (handle == nullptr)
+        return nullptr;
+    for (LsFile *f : liveFiles())
+        if (f == handle)
+            return f;
+    return nullptr;
+}
+
+// A file whose FCD a CLOSE REEL or UNIT let libcob free, met again through
+// the new FCD libcob built for it.
+LsFile *adoptReelClosed(FCD3 *fcd)
+{
+    for (LsFile *f : liveFiles()) {
+        if (f->reelClosed && f->recordKey == fcd->recPtr && f->assigned == assignedName(fcd)) {
+            f->reelClosed = false;
+            fcd->fileHandle = f;
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+void forget(LsFile *f)
+{
+    auto &files = liveFiles();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (*it == f) {
+            files.erase(it);
+            break;
+        }
+    }
+    if (f->relayRead >= 0)
+        close(f->relayRead);
+    delete f;
+}
+
+// Everything the handler has handed to the DISPLAY pipe, on to stdout.
+void relay(LsFile *f)
+{
+    if (f->relayRead < 0)
+        return;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(f->relayRead, buffer, sizeof buffer);
+        if (got > 0) {
+            std::fwrite(buffer, 1, static_cast<std::size_t>(got), stdout);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    std::fflush(stdout);
+}
+
+int closeFile(LsFile *f)
+{
+    // A BEFORE phrase of the last record still owes its advance.
+    int status = 0;
+    rtq::File &file = *f->file;
+    const uint32_t filler = file.description().minRecordLength;
+    std::memset(file.recordArea(), ' ', filler);
+    if (f->owed == Owed::Page)
+        status = file.writeFromArea(filler, RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE, 1);
+    else if (f->owed == Owed::Lines && f->owedLines >= 2)
+        status = file.writeFromArea(filler, RTQ_ADVANCE_PHRASE, f->owedLines - 1);
+    f->owed = Owed::Nothing;
+    int closed = file.close();
+    relay(f);
+    return status >= 10 && closed < 10 ? status : closed;
+}
+
+void closeAllAtExit()
+{
+    // Copy: closing removes files from the list.
+    std::vector<LsFile *> files = liveFiles();
+    for (LsFile *f : files) {
+        if (f->file->isOpen())
+            (void)closeFile(f);
+        forget(f);
+    }
+}
+
+/* DISPLAY: a pipe whose write end the handler opens by its /proc name;
+ * returns our descriptor of that end (closed once the handler has its own),
+ * or -1. */
+int openRelay(LsFile *f, std::string &name)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    // Room for any one WRITE of a sane record; the bridge drains it after each.
+    (void)fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+    const int capacity = fcntl(ends[1], F_GETPIPE_SZ);
+    f->relayCapacity = (capacity > 4096 ? static_cast<std::size_t>(capacity) : 4096) - 64;
+    f->relayRead = ends[0];
+    name = "/proc/self/fd/" + std::to_string(ends[1]);
+    return ends[1];
+}
+
+int doOpen(FCD3 *fcd, unsigned op)
+{
+    if (LsFile *open = fileOf(fcd)) {
+        // Opened twice: the host's answer, the open file untouched.
+        return open->file->open(rtq::OpenMode::Input);
+    }
+    rtq::OpenMode mode = rtq::OpenMode::Input;
+    unsigned char fcdMode = OPEN_INPUT;
+    switch (op) {
+    case OP_OPEN_OUTPUT:
+    case OP_OPEN_OUTPUT_NOREWIND:
+        mode = rtq::OpenMode::Output;
+        fcdMode = OPEN_OUTPUT;
+        break;
+    case OP_OPEN_IO:
+        mode = rtq::OpenMode::InputOutput;
+        fcdMode = OPEN_IO;
+        break;
+    case OP_OPEN_EXTEND:
+        mode = rtq::OpenMode::Extend;
+        fcdMode = OPEN_EXTEND;
+        break;
+    default:
+        break;
+    }
+
+    std::string name;
+    const std::string assigned = assignedName(fcd);
+    const NameKind kind = rtqbridge::mapAssignedName(assigned.data(), assigned.size(), name);
+    if (kind == NameKind::Unmappable)
+        return kStatusBadName;
+    if ((kind == NameKind::StandardInput && mode != rtq::OpenMode::Input) ||
+        (kind == NameKind::StandardOutput && mode != rtq::OpenMode::Output && mode != rtq::OpenMode::Extend))
+        return kStatusModeRefused;
+
+    auto f = std::make_unique<LsFile>();
+    f->assigned = assigned;
+    int relayWrite = -1;
+    if (kind == NameKind::StandardInput) {
+        name = "/proc/self/fd/0";
+    } else if (kind == NameKind::StandardOutput) {
+        relayWrite = openRelay(f.get(), name);
+        if (relayWrite < 0)
+            return kStatusBadFcd;
+        mode = rtq::OpenMode::Output;  // a pipe: nothing there to empty
+        std::fflush(stdout);
+    }
+    f->recordKey = fcd->recPtr;
+
+    rtq::FileSpec spec;
+    spec.name = name;
+    spec.maxRecordLength = load4(fcd->maxRecLen);
+    spec.minRecordLength = load4(fcd->minRecLen);
+    spec.optional = (fcd->otherFlags & OTH_OPTIONAL) != 0;
+    int status;
+    try {
+        f->file = std::make_unique<rtq::File>(spec);
+        status = f->file->open(mode);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "rtqfh: %s\n", e.what());
+        status = kStatusBadFcd;
+    }
+    if (relayWrite >= 0)
+        close(relayWrite);
+    if (status >= 10 || !f->file->isOpen()) {
+        if (f->relayRead >= 0)
+            close(f->relayRead);
+        return status >= 10 ? status : kStatusBadFcd;
+    }
+    if (f->relayRead >= 0) {
+        // Each record goes out at once, as on a terminal, and blank lines
+        // need no switch to binary mode on a pipe.
+        f->file->fcb().stateFlags |= RTQ_STATE_INTERACTIVE;
+    }
+    static bool atExitSet = false;
+    if (!atExitSet)
+        atExitSet = std::atexit(closeAllAtExit) == 0;
+    fcd->openMode = fcdMode;
+    fcd->fileHandle = f.get();
+    liveFiles().push_back(f.release());
+    return status;
+}
+
+int doClose(FCD3 *fcd, LsFile *f, unsigned op)
+{
+    if (f == nullptr)
+        return kStatusNotOpen;
+    const unsigned opt = load4(reinterpret_cast<unsigned char *>(fcd->opt));
+    const bool reel = op == OP_CLOSE_REEL || op == OP_CLOSE_REMOVE ||
+                      (op == OP_CLOSE && (opt == COB_CLOSE_UNIT || opt == COB_CLOSE_UNIT_REMOVAL));
+    if (reel) {
+        int status = f->file->closeReel();
+        // libcob frees this FCD when we return; the file lives on.
+        f->reelClosed = true;
+        fcd->fileHandle = nullptr;
+        return status;
+    }
+    int status = closeFile(f);
+    fcd->fileHandle = nullptr;
+    fcd->openMode = OPEN_NOT_OPEN;
+    forget(f);
+    return status;
+}
+
+int doRead(FCD3 *fcd, LsFile *f)
+{
+    if (f == nullptr)
+        return kStatusReadRefused;
+    rtq::File &file = *f->file;
+    const uint32_t max = file.description().maxRecordLength;
+    if (fcd->recPtr == nullptr && max > 0)
+        return kStatusBadFcd;
+    int status = file.read();
+    if (status < 10) {
+        uint32_t length = file.fcb().readLength;
+        if (length > max)
+            length = max;
+        std::memcpy(fcd->recPtr, file.recordArea(), max);
+        store4(length, fcd->curRecLen);
+    }
+    return status;
+}
+
+/*
+ * ADVANCING. The handler separates a record from the one before it by one
+ * line end (no phrase), by k line ends (AFTER k LINES; k = 0 is a carriage
+ * return, the next record overprints), or by a page (AFTER PAGE); the first
+ * record of a file is preceded by nothing, by max(1, k - 1) empty lines, or
+ * by a form feed. A printer prints a record AFTER n at n lines below the
+ * last one, and moves on n lines (or a page) after a record written BEFORE
+ * n (GnuCOBOL writes a WRITE without the phrase as BEFORE 1). So the
+ * distance to the record before is what that record's BEFORE phrase still
+ * owes plus this record's AFTER count; a record that follows an AFTER
+ * record, written BEFORE, starts a line of its own (one line end), where
+ * GnuCOBOL's own line sequential files put the two on one line. After a page
+ * still owed, AFTER n needs a line count the handler cannot give in one
+ * record: an empty record takes the page first.
+ */
+int writeControlled(LsFile *f, uint32_t length, bool after, bool page, unsigned lines)
+{
+    rtq::File &file = *f->file;
+    const bool lineOwed = file.fcb().lineState == RTQ_LINE_END_OWED;
+    const uint8_t pageFlags = RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE;
+    auto filler = [&](uint8_t flags, uint32_t count) {
+        // The record area holds the record already: the filler goes first.
+        const std::size_t kept = length < file.recordAreaSize() ? length : file.recordAreaSize();
+        std::string saved(file.recordArea(), kept);
+        const uint32_t min = file.description().minRecordLength;
+        std::memset(file.recordArea(), ' ', min);
+        int status = file.writeFromArea(min, flags, count);
+        std::memcpy(file.recordArea(), saved.data(), kept);
+        return status;
+    };
+
+    int status;
+    if (after) {
+        if (page) {
+            if (f->owed == Owed::Page && (status = filler(pageFlags, 1)) >= 10)
+                return status;
+            status = file.writeFromArea(length, pageFlags, 1);
+        } else if (f->owed == Owed::Page) {
+            if (lines == 0) {
+                status = file.writeFromArea(length, pageFlags, 1);
+            } else {
+                if ((status = filler(pageFlags, 1)) >= 10)
+                    return status;
+                status = file.writeFromArea(length, RTQ_ADVANCE_PHRASE, lines);
+            }
+        } else if (f->owed == Owed::Lines) {
+            status = file.writeFromArea(length, RTQ_ADVANCE_PHRASE, f->owedLines + lines);
+        } else {
+            // Nothing owed: with no line to end, k >= 2 gives k - 1 empty lines.
+            const unsigned k = (!lineOwed && lines >= 2) ? lines + 1 : lines;
+            status = file.writeFromArea(length, RTQ_ADVANCE_PHRASE, k);
+        }
+        if (status < 10)
+            f->owed = Owed::Nothing;
+        return status;
+    }
+
+    if (f->owed == Owed::Page)
+        status = file.writeFromArea(length, pageFlags, 1);
+    else if (f->owed == Owed::Lines && f->owedLines != 1)
+        status = file.writeFromArea(length, RTQ_ADVANCE_PHRASE, f->owedLines);
+    else
+        status = file.writeFromArea(length, 0, 1);
+    if (status < 10) {
+        f->owed = page ? Owed::Page : Owed::Lines;
+        f->owedLines = page ? 0 : lines;
+    }
+    return status;
+}
+
+int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
+{
+    if (f == nullptr)
+        return kStatusWriteRefused;
+    rtq::File &file = *f->file;
+    const uint32_t length = load4(fcd->curRecLen);
+    if (fcd->recPtr == nullptr && length > 0)
+        return kStatusBadFcd;
+
+    bool after = false;
+    bool page = false;
+    unsigned lines = 1;
+    if (op == OP_WRITE) {
+        const unsigned opt = load4(reinterpret_cast<unsigned char *>(fcd->opt));
+        after = (opt & COB_WRITE_AFTER) != 0;
+        page = (opt & (COB_WRITE_PAGE | COB_WRITE_CHANNEL)) != 0;
+        if (opt & COB_WRITE_LINES)
+            lines = opt & COB_WRITE_MASK;
+    } else {
+        after = op == OP_WRITE_AFTER || op == OP_WRITE_AFTER_TAB || op == OP_WRITE_AFTER_PAGE;
+        page = op != OP_WRITE_BEFORE && op != OP_WRITE_AFTER;
+        lines = load2(fcd->lineCount);
+    }
+
+    if (f->relayRead >= 0 && std::size_t(length) + 2 * std::size_t(lines + f->owedLines) > f->relayCapacity)
+        return kStatusBadFcd;  // more than one pass through the pipe can hold
+
+    // The host checks the length against the file's limits; only what fits
+    // the area is copied.
+    if (length > 0)
+        std::memcpy(file.recordArea(), fcd->recPtr,
+                    length < file.recordAreaSize() ? length : file.recordAreaSize());
+    const int status = writeControlled(f, length, after, page, lines);
+    relay(f);
+    return status;
+}
+
+int serveLineSequential(FCD3 *fcd, unsigned op)
+{
+    switch (op) {
+    case OP_OPEN_INPUT:
+    case OP_OPEN_INPUT_NOREWIND:
+    case OP_OPEN_INPUT_REVERSED:
+    case OP_OPEN_OUTPUT:
+    case OP_OPEN_OUTPUT_NOREWIND:
+    case OP_OPEN_IO:
+    case OP_OPEN_EXTEND:
+        return doOpen(fcd, op);
+    default:
+        break;
+    }
+
+    LsFile *f = fileOf(fcd);
+    if (f == nullptr)
+        f = adoptReelClosed(fcd);
+    switch (op) {
+    case OP_CLOSE:
+    case OP_CLOSE_LOCK:
+    case OP_CLOSE_NO_REWIND:
+    case OP_CLOSE_NOREWIND:
+    case OP_CLOSE_REEL:
+    case OP_CLOSE_REMOVE:
+        return doClose(fcd, f, op);
+    case OP_READ_SEQ:
+    case OP_READ_SEQ_NO_LOCK:
+    case OP_READ_SEQ_LOCK:
+    case OP_READ_SEQ_KEPT_LOCK:
+        return doRead(fcd, f);
+    case OP_WRITE:
+    case OP_WRITE_BEFORE:
+    case OP_WRITE_BEFORE_TAB:
+    case OP_WRITE_BEFORE_PAGE:
+    case OP_WRITE_AFTER:
+    case OP_WRITE_AFTER_TAB:
+    case OP_WRITE_AFTER_PAGE:
+        return doWrite(fcd, f, op);
+    case OP_GETINFO:
+    case OP_UNLOCK:
+    case OP_UNLOCK_REC:
+    case OP_COMMIT:
+    case OP_ROLLBACK:
+    case OP_FLUSH:
+        // No locks, no transactions; records are with the handler's stream.
+        return 0;
+    default:
+        return kStatusUnknownOp;
+    }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcode, FCD3 *fcd)
+{
+    if (fcd == nullptr)
+        return 0;
+    if (opcode == nullptr) {
+        setStatus(fcd, kStatusUnknownOp);
+        return 0;
+    }
+    if (fcd->fileOrg != ORG_LINE_SEQ)
+        return EXTFH(opcode, fcd);
+    const unsigned op = opcode[0] == 0xFA ? 0xFA00u + opcode[1] : opcode[1];
+    setStatus(fcd, serveLineSequential(fcd, op));
+    return 0;
+}
