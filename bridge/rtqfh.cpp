@@ -72,6 +72,10 @@ struct LsFile {
     unsigned owedLines = 0;
     int relayRead = -1;            // DISPLAY: our end of the pipe
     std::size_t relayCapacity = 0;
+    std::string lineEndSent;       // DISPLAY: line end sent ahead of the handler
+    std::string carried;           // READ: bytes of a long line past the record
+    bool carriedEndsLine = false;
+    int owedReadStatus = 0;        // READ: an AT END met while bytes were carried
 };
 
 std::vector<LsFile *> &liveFiles()
@@ -152,7 +156,14 @@ void forget(LsFile *f)
     delete f;
 }
 
-// Everything the handler has handed to the DISPLAY pipe, on to stdout.
+/*
+ * Everything the handler has handed to the DISPLAY pipe, on to stdout. The
+ * handler ends a record's line only when the next record comes; on a screen
+ * a DISPLAY statement in between would then run on into the record's line.
+ * So after a record written BEFORE (a plain WRITE included) the bridge sends
+ * the line end at once (endLineAhead) and drops the same bytes when the
+ * handler hands them over later.
+ */
 void relay(LsFile *f)
 {
     if (f->relayRead < 0)
@@ -160,14 +171,30 @@ void relay(LsFile *f)
     char buffer[65536];
     for (;;) {
         ssize_t got = read(f->relayRead, buffer, sizeof buffer);
-        if (got > 0) {
-            std::fwrite(buffer, 1, static_cast<std::size_t>(got), stdout);
-            continue;
-        }
         if (got < 0 && errno == EINTR)
             continue;
-        break;
+        if (got <= 0)
+            break;
+        std::size_t skip = 0;
+        while (skip < std::size_t(got) && !f->lineEndSent.empty()) {
+            if (buffer[skip] != f->lineEndSent[0]) {
+                f->lineEndSent.clear();
+                break;
+            }
+            f->lineEndSent.erase(0, 1);
+            ++skip;
+        }
+        std::fwrite(buffer + skip, 1, static_cast<std::size_t>(got) - skip, stdout);
     }
+    std::fflush(stdout);
+}
+
+void endLineAhead(LsFile *f)
+{
+    if (f->relayRead < 0 || (f->owed == Owed::Lines && f->owedLines == 0))
+        return;
+    f->lineEndSent = f->owed == Owed::Page ? "\r\f" : "\r\n";
+    std::fwrite(f->lineEndSent.data(), 1, f->lineEndSent.size(), stdout);
     std::fflush(stdout);
 }
 
@@ -320,6 +347,21 @@ int doClose(FCD3 *fcd, LsFile *f, unsigned op)
     return status;
 }
 
+/*
+ * READ. The handler delivers a line longer than the record as pieces: the
+ * first M + 1 characters (one more than the record holds), then the rest of
+ * the line at the next READ. The program's record has room for M, so the
+ * bridge carries what is past it into the next record: a long line comes
+ * back as records of M characters each, and nothing of it is lost.
+ */
+void deliver(FCD3 *fcd, uint32_t max, const char *bytes, std::size_t length)
+{
+    const std::size_t n = length < max ? length : max;
+    std::memcpy(fcd->recPtr, bytes, n);
+    std::memset(fcd->recPtr + n, ' ', max - n);
+    store4(static_cast<unsigned>(n), fcd->curRecLen);
+}
+
 int doRead(FCD3 *fcd, LsFile *f)
 {
     if (f == nullptr)
@@ -328,14 +370,34 @@ int doRead(FCD3 *fcd, LsFile *f)
     const uint32_t max = file.description().maxRecordLength;
     if (fcd->recPtr == nullptr && max > 0)
         return kStatusBadFcd;
-    int status = file.read();
-    if (status < 10) {
-        uint32_t length = file.fcb().readLength;
-        if (length > max)
-            length = max;
+    if (!f->carried.empty() && (f->carriedEndsLine || f->owedReadStatus != 0)) {
+        deliver(fcd, max, f->carried.data(), f->carried.size());
+        f->carried.erase(0, f->carried.size() < max ? f->carried.size() : max);
+        return 0;
+    }
+    if (f->owedReadStatus != 0) {
+        const int status = f->owedReadStatus;
+        f->owedReadStatus = 0;
+        return status;
+    }
+    const int status = file.read();
+    if (status >= 10) {
+        if (f->carried.empty() || status != 10)
+            return status;
+        // The line's last piece was the end of the file.
+        f->owedReadStatus = status;
+        return doRead(fcd, f);
+    }
+    const uint32_t length = file.fcb().readLength;
+    if (f->carried.empty() && length <= max) {
         std::memcpy(fcd->recPtr, file.recordArea(), max);
         store4(length, fcd->curRecLen);
+        return status;
     }
+    f->carried.append(file.recordArea(), length);
+    f->carriedEndsLine = length <= max;
+    deliver(fcd, max, f->carried.data(), f->carried.size());
+    f->carried.erase(0, max);
     return status;
 }
 
@@ -443,6 +505,8 @@ int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
                     length < file.recordAreaSize() ? length : file.recordAreaSize());
     const int status = writeControlled(f, length, after, page, lines);
     relay(f);
+    if (status < 10 && !after)
+        endLineAhead(f);
     return status;
 }
 

@@ -1,0 +1,538 @@
+/*
+ * The GnuCOBOL bridge end to end: real COBOL programs (the examples and a
+ * few test programs) compiled twice by cobc, once through librtqfh and once
+ * with GnuCOBOL's own file handling, run as second processes in a fresh
+ * directory; the bytes of every file they write and what they DISPLAY are
+ * checked, and where GnuCOBOL gives the same records (line ends aside) the
+ * test runs both and says so. Then the bridge entry called directly with
+ * hand-made control descriptions for what no cobc program sends.
+ */
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir_test.h"
+#include "test_files.h"
+#include "test_process.h"
+
+// libcob's header last: it defines field-name macros.
+#include "bridge/rtqfh.h"
+
+namespace {
+
+using testfiles::hex;
+using testfiles::readFile;
+using testfiles::writeFile;
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+std::string program(const std::string &name, bool bridge)
+{
+    return std::string(RTQ_COBOL_DIR) + "/" + name + (bridge ? ".bridge" : ".gnucobol");
+}
+
+std::string example(const std::string &name)
+{
+    return readFile(std::string(RTQ_EXAMPLES_DIR) + "/" + name);
+}
+
+/* Line ends LF only, as GnuCOBOL writes them. */
+std::string lfOnly(std::string text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+struct Outcome {
+    int exit = -1;
+    std::string out;
+};
+
+class BridgeTest : public TempDirTest {
+protected:
+    BridgeTest() : TempDirTest("rtqbridge") {}
+
+    /* Runs the program in the test's directory with extra environment and
+     * the given standard input; standard output into `outFile` (appended to
+     * what is there, at its end) and returned. */
+    Outcome run(const std::string &exe, const std::vector<std::string> &args, const Env &env = {},
+            const std::string &input = "", const std::string &outFile = "stdout.txt")
+    {
+        writeFile(path("stdin.txt"), input);
+        int in = open(path("stdin.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        int out = open(path(outFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(in, 0);
+        EXPECT_GE(out, 0);
+        const off_t start = lseek(out, 0, SEEK_END);
+        const std::string where = dir();
+        pid_t pid = testprocess::start(exe, args, in, out, -1, [&] {
+            if (chdir(where.c_str()) != 0)
+                _exit(126);
+            for (const auto &[name, value] : env)
+                setenv(name.c_str(), value.c_str(), 1);
+        });
+        close(in);
+        close(out);
+        Outcome r;
+        r.exit = testprocess::finish(pid);
+        r.out = readFile(path(outFile)).substr(static_cast<std::size_t>(start));
+        return r;
+    }
+
+    std::string file(const std::string &name) { return readFile(path(name)); }
+    void put(const std::string &name, const std::string &bytes) { writeFile(path(name), bytes); }
+    void clear(const std::vector<std::string> &names)
+    {
+        for (const auto &n : names)
+            unlink(path(n).c_str());
+    }
+};
+
+// ---------------------------------------------------------------- examples
+
+TEST_F(BridgeTest, SalesReportPrintsHeadingsDetailsPagesAndTotal)
+{
+    put("SALES", example("sales.txt"));
+    Outcome ours = run(program("salesrpt", true), {});
+    ASSERT_EQ(ours.exit, 0) << ours.out;
+    EXPECT_EQ(ours.out, "salesrpt: 012 sales on 03 pages, total     35,697, report status 00\n");
+
+    const std::string head = "ACME TRADING - SALES BY REGION" + std::string(13, ' ') + "PAGE ";
+    const std::string cols = "REGION    ITEM                 AMOUNT";
+    auto detail = [](const char *region, const char *item, const char *amount) {
+        std::string line = std::string(region) + std::string(10 - std::strlen(region), ' ') + item +
+                           std::string(16 - std::strlen(item), ' ');
+        return line + std::string(7 - std::strlen(amount), ' ') + amount;
+    };
+    // Each page: a form feed (after the last detail's line end: CR FF), the
+    // heading, one empty line, the column heading, then the details, each
+    // on its own line.
+    std::string expected = "\f" + head + " 1\r\n\n" + cols + "\r\n" + detail("NORTH", "Widgets", "1,250") + "\r\n" +
+                           detail("NORTH", "Gadgets", "399") + "\r\n" + detail("NORTH", "Sprockets", "12,000") +
+                           "\r\n" + detail("SOUTH", "Widgets", "75") + "\r\n" + detail("SOUTH", "Flanges", "4,410") +
+                           "\r\f" + head + " 2\r\n\n" + cols + "\r\n" + detail("SOUTH", "Gadgets", "100") + "\r\n" +
+                           detail("EAST", "Widgets", "2,500") + "\r\n" + detail("EAST", "Sprockets", "630") + "\r\n" +
+                           detail("WEST", "Flanges", "10,000") + "\r\n" + detail("WEST", "Widgets", "1") + "\r\f" +
+                           head + " 3\r\n\n" + cols + "\r\n" + detail("WEST", "Gadgets", "999") + "\r\n" +
+                           detail("WEST", "Sprockets", "3,333") +
+                           // the total AFTER 2 after a plain WRITE: two empty lines
+                           "\r\n\n\nTOTAL" + std::string(18, ' ') + "    35,697" +
+                           // the end line BEFORE PAGE: its own line, then the page
+                           "\r\n*** END OF REPORT ***\r\f\r\n";
+    EXPECT_EQ(file("REPORT"), expected) << hex(file("REPORT"));
+
+    // GnuCOBOL's own LINE SEQUENTIAL puts a record written after an AFTER
+    // record on the same line: the column heading runs into the first
+    // detail, the total into the end line. That is where the two differ.
+    clear({"REPORT"});
+    Outcome theirs = run(program("salesrpt", false), {});
+    EXPECT_EQ(theirs.out, ours.out);
+    const std::string gnu = file("REPORT");
+    EXPECT_NE(gnu.find("AMOUNTNORTH"), std::string::npos);
+    EXPECT_NE(gnu.find("35,697*** END OF REPORT ***\f"), std::string::npos);
+}
+
+TEST_F(BridgeTest, CopyFilterKeepsShortLinesAndSplitsLongOnes)
+{
+    put("NOTES-IN", example("notes.txt"));
+    Outcome ours = run(program("copyfilter", true), {});
+    ASSERT_EQ(ours.exit, 0);
+    // The 63-character line comes back as two records of 40 and 23.
+    EXPECT_EQ(ours.out, "copyfilter: open 00 00\ncopyfilter: last read status 10\n"
+                        "copyfilter: read 010 kept 007 dropped 003\n");
+    const std::string kept = "short line\r\n"
+                             "exactly forty characters long, no more!!\r\n"
+                             "this line is longer than the forty-chara\r\n"
+                             "cter record and goes on\r\n"
+                             "   indented, with trailing spaces\r\n"
+                             "tab\there\r\n"
+                             "the last line has no line end\r\n";
+    EXPECT_EQ(file("NOTES-OUT"), kept) << hex(file("NOTES-OUT"));
+
+    // GnuCOBOL drops the rest of a long line: one record less, the same
+    // records otherwise.
+    clear({"NOTES-OUT"});
+    Outcome theirs = run(program("copyfilter", false), {});
+    EXPECT_EQ(theirs.out, "copyfilter: open 00 00\ncopyfilter: last read status 10\n"
+                          "copyfilter: read 009 kept 006 dropped 003\n");
+    std::string expectedTheirs = lfOnly(kept);
+    expectedTheirs.erase(expectedTheirs.find("cter record and goes on\n"), 24);
+    EXPECT_EQ(file("NOTES-OUT"), expectedTheirs);
+}
+
+TEST_F(BridgeTest, RunLogReadsOptionalSettingsAndExtendsTheLog)
+{
+    const std::string log = "run first started\r\n"
+                            "  settings read: 00, last (none)\r\n"
+                            "run first ended\r\n"
+                            "run second started\r\n"
+                            "  settings read: 02, last level=3\r\n"
+                            "run second ended\r\n";
+    std::string displays[2];
+    for (bool bridge : {true, false}) {
+        clear({"RUNLOG", "SETTINGS"});
+        // The names through the environment, as libcob maps them.
+        const Env env = {{"DD_SETTINGS", "conf/settings.txt"}, {"dd_RUNLOG", "logs/run.log"}};
+        mkdir(path("conf").c_str(), 0755);
+        mkdir(path("logs").c_str(), 0755);
+        unlink(path("conf/settings.txt").c_str());
+        unlink(path("logs/run.log").c_str());
+        Outcome first = run(program("runlog", bridge), {"first"}, env);
+        put("conf/settings.txt", "mode=fast\nlevel=3\n");
+        Outcome second = run(program("runlog", bridge), {"second"}, env);
+        ASSERT_EQ(first.exit, 0);
+        ASSERT_EQ(second.exit, 0);
+        displays[bridge] = first.out + second.out;
+        // The same records from both, CR LF aside.
+        EXPECT_EQ(file("logs/run.log"), bridge ? log : lfOnly(log)) << (bridge ? "bridge" : "GnuCOBOL");
+    }
+    EXPECT_EQ(displays[1], "runlog first     : settings open 05\n"
+                           "runlog first     : settings at end 10\n"
+                           "runlog first     : log open 05\n"
+                           "runlog first     : log closed 00\n"
+                           "runlog second    : settings open 00\n"
+                           "runlog second    : settings at end 10\n"
+                           "runlog second    : log open 00\n"
+                           "runlog second    : log closed 00\n");
+    EXPECT_EQ(displays[0], displays[1]);
+}
+
+TEST_F(BridgeTest, InventoryPricesOrdersFromAnIndexedMaster)
+{
+    const std::string invoice =
+        "GAD010 Gadget                 2 x  1,999 =   3,998\r\n"
+        "WID001 Widget, small         10 x    125 =   1,250\r\n"
+        "XYZ999 unknown item\r\n"
+        "SPR100 Sprocket             144 x     15 =   2,160"
+        "\r\n\n\ninvoice total" +
+        std::string(28, ' ') + "    7,408\r\n";
+    for (bool bridge : {true, false}) {
+        clear({"INVOICE", "ITEM-MASTER"});
+        put("ITEMS-IN", example("items.txt"));
+        put("ORDERS", example("orders.txt"));
+        Outcome r = run(program("inventory", bridge), {});
+        ASSERT_EQ(r.exit, 0);
+        EXPECT_EQ(r.out, "inventory: master loaded, 04 items, status 00\n"
+                         "inventory: 03 lines priced, 01 unknown, total     7,408\n");
+        // The same records from both, CR LF aside; the INDEXED file is
+        // libcob's in both runs.
+        EXPECT_EQ(file("INVOICE"), bridge ? invoice : lfOnly(invoice)) << hex(file("INVOICE"));
+        EXPECT_TRUE(testfiles::fileExists(path("ITEM-MASTER")));
+    }
+}
+
+// ---------------------------------------------------------------- ADVANCING
+
+struct AdvanceCase {
+    const char *name;
+    const char *script;
+    const char *ours;
+    const char *gnucobol;
+};
+
+// Script lines: N no phrase, An AFTER n LINES, AP AFTER PAGE, Bn BEFORE n
+// LINES, BP BEFORE PAGE.
+const AdvanceCase kAdvanceCases[] = {
+    {"PlainLines", "N  a\nN  b\n", "a\r\nb\r\n", "a\nb\n"},
+    {"BeforeAfterAnAfterRecordStartsItsOwnLine", "A1 a\nB1 b\nA2 c\n", "\r\na\r\nb\r\n\n\nc\r\n",
+     "\nab\n\n\nc\n"},
+    {"FirstRecordAfterThreeLines", "A3 a\nN  b\n", "\n\n\na\r\nb\r\n", "\n\n\nab\n"},
+    {"PagesOwedByBefore", "BP a\nA2 b\nBP c\nAP d\nB3 e\n", "a\r\f\r\n\nb\r\nc\r\f\r\fd\r\ne\r\n\n\r\n",
+     "a\f\n\nbc\f\fde\n\n\n"},
+    {"OverprintAfterZeroAndBeforeZero", "N  a\nA0 b\nB0 c\nN  d\n", "a\r\nb\r\nc\rd\r\n", "a\n\rbc\rd\n"},
+    {"HeadingAfterPageThenDetails", "AP head\nA2 cols\nN  one\nN  two\nAP head\n",
+     "\fhead\r\n\ncols\r\none\r\ntwo\r\fhead\r\n", "\fhead\n\ncolsone\ntwo\n\fhead\n"},
+};
+
+class AdvanceTest : public BridgeTest, public ::testing::WithParamInterface<AdvanceCase> {};
+
+TEST_P(AdvanceTest, RecordsStandWhereAPrinterPutsThem)
+{
+    const AdvanceCase &c = GetParam();
+    put("SCRIPT", c.script);
+    Outcome ours = run(program("advance", true), {});
+    EXPECT_EQ(ours.exit, 0);
+    EXPECT_EQ(ours.out, "");
+    EXPECT_EQ(file("PRINT"), c.ours) << hex(file("PRINT"));
+    clear({"PRINT"});
+    Outcome theirs = run(program("advance", false), {});
+    EXPECT_EQ(theirs.exit, 0);
+    EXPECT_EQ(file("PRINT"), c.gnucobol) << hex(file("PRINT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phrases, AdvanceTest, ::testing::ValuesIn(kAdvanceCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- names
+
+struct NameCase {
+    const char *name;
+    const char *assigned;
+    Env env;
+    const char *created;  // relative to the test directory; null: the OPEN fails
+};
+
+const NameCase kNameCases[] = {
+    {"AsGiven", "plain.dat", {}, "plain.dat"},
+    {"PeriodReadAsUnderscore", "in.dat", {{"in_dat", "d/one"}}, "d/one"},
+    {"DdPrefixFirst", "IN", {{"DD_IN", "d/two"}, {"dd_IN", "d/no"}, {"IN", "d/no"}}, "d/two"},
+    {"LowerDdBeforeBare", "IN", {{"dd_IN", "d/three"}, {"IN", "d/no"}}, "d/three"},
+    {"FilePathInFront", "plain", {{"COB_FILE_PATH", "p"}}, "p/plain"},
+    {"FilePathNotBeforeAbsoluteMapping", "X", {{"COB_FILE_PATH", "p"}, {"X", "@/d/four"}}, "d/four"},
+    {"DigitFirstNeverLookedUp", "1X", {{"1X", "d/no"}}, "1X"},
+    {"FirstElementMapped", "D/sub", {{"D", "d"}}, "d/sub"},
+    {"DollarElementMapped", "$D/sub2", {{"D", "d"}}, "d/sub2"},
+    {"UnresolvedLeadingDollarDropped", "$NOPE/q", {}, "q"},
+    {"LeadingSpacesKept", "  lead", {}, "  lead"},
+    {"FilePathBeforeRelativePath", "d/sub3", {{"COB_FILE_PATH", "p"}}, "p/d/sub3"},
+};
+
+class NameTest : public BridgeTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameTest, MappedAsLibcobMapsIt)
+{
+    const NameCase &c = GetParam();
+    for (bool bridge : {true, false}) {
+        for (const char *d : {"d", "p", "p/d"})
+            mkdir(path(d).c_str(), 0755);
+        Env env;
+        for (auto [k, v] : c.env) {
+            if (v.rfind("@/", 0) == 0)
+                v = dir() + v.substr(1);
+            env.emplace_back(k, v);
+        }
+        Outcome r = run(program("naming", bridge), {c.assigned}, env);
+        EXPECT_EQ(r.out, "open 00\n") << (bridge ? "bridge" : "GnuCOBOL");
+        EXPECT_EQ(lfOnly(file(c.created)), "named\n") << (bridge ? "bridge" : "GnuCOBOL");
+        ASSERT_EQ(unlink(path(c.created).c_str()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assigned, NameTest, ::testing::ValuesIn(kNameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(BridgeTest, AnEmptyNameIsRefusedWithStatus31)
+{
+    Outcome r = run(program("naming", true), {""});
+    EXPECT_EQ(r.out, "open 31\n");
+}
+
+// ---------------------------------------------------------------- KEYBOARD, DISPLAY
+
+const char kStdioOut[] = "begin 00 00\n"
+                         "got alpha\nALPHA\r\n"
+                         "got beta\nBETA\r\n"
+                         "got gamma\nGAMMA\r\n"
+                         "end 00 00\n";
+
+TEST_F(BridgeTest, KeyboardAndDisplayKeepTheirOrderOnAPipe)
+{
+    testprocess::Piped p = testprocess::startPiped(program("stdio", true), {});
+    ASSERT_GT(p.pid, 0);
+    const std::string input = "alpha\nbeta\ngamma";  // no final line end
+    ASSERT_EQ(write(p.toChild, input.data(), input.size()), ssize_t(input.size()));
+    close(p.toChild);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = read(p.fromChild, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(got));
+    close(p.fromChild);
+    EXPECT_EQ(testprocess::finish(p.pid), 0);
+    EXPECT_EQ(out, kStdioOut);
+}
+
+TEST_F(BridgeTest, DisplayNeverEmptiesTheFileStandardOutputIsOn)
+{
+    // Standard output is a file with a line already in it, positioned at
+    // its end, as `>>` or an earlier writer leaves it.
+    put("screen.txt", "kept from before\n");
+    Outcome r = run(program("stdio", true), {}, {}, "alpha\nbeta\ngamma\n", "screen.txt");
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(file("screen.txt"), std::string("kept from before\n") + kStdioOut);
+}
+
+// ---------------------------------------------------------------- statuses
+
+TEST_F(BridgeTest, StatusesBesideGnuCobolsOwn)
+{
+    // Line by line: the bridge's status, GnuCOBOL's where it differs.
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"open input absent: 35", ""},
+        {"open output optional absent: 00", "open output optional absent: 05"},
+        {"open output: 00", ""},
+        {"open output again: 41", ""},
+        {"read output file: 47", ""},
+        {"write: 00", ""},
+        {"close: 00", ""},
+        {"close again: 42", ""},
+        {"write closed: 48", ""},
+        {"write input file: 48", ""},
+        {"read: 00 one       ", ""},
+        {"read at end: 10", ""},
+        {"read past end: 46", ""},
+        {"open extend: 00", ""},
+        {"close no rewind: 00", "close no rewind: 07"},
+        {"write longer than max: 00", ""},
+        {"write shorter than min: 00", ""},
+        {"write 3: 00", ""},
+        // cobc 3.1.2 does not move the length read into DEPENDING ON when
+        // another handler serves the file.
+        {"read var: 00 length 00 toolong ", "read var: 00 length 07 toolong "},
+    };
+    std::string ours, theirs;
+    for (const auto &[bridge, gnu] : lines) {
+        ours += bridge + "\n";
+        theirs += (gnu.empty() ? bridge : gnu) + "\n";
+    }
+    Outcome a = run(program("statuses", true), {});
+    EXPECT_EQ(a.out, ours);
+    EXPECT_EQ(file("plain.txt"), "one\r\nthree\r\n");
+    clear({"plain.txt", "optional.txt", "var.txt"});
+    Outcome b = run(program("statuses", false), {});
+    EXPECT_EQ(b.out, theirs);
+    EXPECT_EQ(file("plain.txt"), "one\nthree\n");
+}
+
+// ---------------------------------------------------------------- the entry itself
+
+/* A control description as libcob builds one for a LINE SEQUENTIAL file. */
+struct Fcd {
+    FCD3 fcd{};
+    std::string name;
+    std::vector<unsigned char> record;
+
+    Fcd(const std::string &fileName, unsigned maxLength) : name(fileName), record(maxLength, ' ')
+    {
+        fcd.fcdVer = FCD_VER_64Bit;
+        fcd.fileOrg = ORG_LINE_SEQ;
+        fcd.openMode = OPEN_NOT_OPEN;
+        fcd.fnamePtr = name.data();
+        STCOMPX2(name.size(), fcd.fnameLen);
+        STCOMPX4(maxLength, fcd.maxRecLen);
+        STCOMPX4(maxLength, fcd.curRecLen);
+        fcd.recPtr = record.data();
+    }
+    std::string call(unsigned op)
+    {
+        unsigned char code[2];
+        STCOMPX2(op, code);
+        EXPECT_EQ(rtqfh(code, &fcd), 0);
+        return std::string(reinterpret_cast<char *>(fcd.fileStatus), 2);
+    }
+    std::string write(const std::string &text)
+    {
+        std::memset(record.data(), ' ', record.size());
+        std::memcpy(record.data(), text.data(), text.size());
+        STCOMPX4(0x00210001, fcd.opt);  // BEFORE 1 LINE, as cobc passes a plain WRITE
+        return call(OP_WRITE);
+    }
+};
+
+TEST_F(BridgeTest, EntryAnswersBadRequestsWithStatuses)
+{
+    put("kept.txt", "line one\r\nline two\r\n");
+    {
+        Fcd f(path("kept.txt"), 20);
+        EXPECT_EQ(f.call(0xFA99), "91");  // an op code the bridge does not know
+        EXPECT_EQ(f.call(OP_CLOSE), "42");
+        EXPECT_EQ(f.call(OP_READ_SEQ), "47");
+        EXPECT_EQ(f.call(OP_OPEN_EXTEND), "00");
+        EXPECT_EQ(f.call(OP_OPEN_OUTPUT), "41");  // opened twice: the file is not emptied
+        EXPECT_EQ(f.call(0xFA99), "91");
+        EXPECT_EQ(f.call(OP_REWRITE), "91");
+        f.fcd.recPtr = nullptr;  // a record area that is not there, with a length
+        EXPECT_EQ(f.call(OP_WRITE), "30");
+        f.fcd.recPtr = f.record.data();
+        EXPECT_EQ(f.write("line three"), "00");
+        EXPECT_EQ(f.call(OP_CLOSE), "00");
+    }
+    EXPECT_EQ(file("kept.txt"), "line one\r\nline two\r\nline three\r\n");
+    {
+        Fcd f(path("kept.txt"), 20);
+        EXPECT_EQ(f.call(OP_OPEN_INPUT), "00");
+        f.fcd.recPtr = nullptr;
+        EXPECT_EQ(f.call(OP_READ_SEQ), "30");
+        f.fcd.recPtr = f.record.data();
+        EXPECT_EQ(f.call(OP_READ_SEQ), "00");
+        EXPECT_EQ(std::string(f.record.begin(), f.record.end()), "line one            ");
+        EXPECT_EQ(LDCOMPX4(f.fcd.curRecLen), 8);
+        EXPECT_EQ(f.call(OP_CLOSE), "00");
+    }
+    // Names that cannot be mapped: nothing is created.
+    for (const std::string &bad : {std::string(""), std::string("   "), std::string(5000, 'x')}) {
+        Fcd f(bad, 20);
+        EXPECT_EQ(f.call(OP_OPEN_OUTPUT), "31") << bad.size();
+        EXPECT_EQ(f.call(OP_WRITE), "48");
+    }
+    // A stray file handle in the FCD is not taken for an open file.
+    Fcd stray(path("other.txt"), 20);
+    stray.fcd.fileHandle = &stray;
+    EXPECT_EQ(stray.call(OP_WRITE), "48");
+    EXPECT_FALSE(testfiles::fileExists(path("other.txt")));
+}
+
+TEST_F(BridgeTest, CloseReelKeepsTheFileAcrossANewFcd)
+{
+    std::string name = path("reel.txt");
+    std::vector<unsigned char> area(10, ' ');
+    auto fcdFor = [&] {
+        auto f = std::make_unique<Fcd>(name, 10);
+        f->fcd.recPtr = area.data();
+        f->record.clear();
+        return f;
+    };
+    auto write = [&](Fcd &f, const char *text) {
+        std::memset(area.data(), ' ', area.size());
+        std::memcpy(area.data(), text, std::strlen(text));
+        STCOMPX4(0x00210001, f.fcd.opt);
+        return f.call(OP_WRITE);
+    };
+    auto first = fcdFor();
+    EXPECT_EQ(first->call(OP_OPEN_OUTPUT), "00");
+    EXPECT_EQ(write(*first, "AB"), "00");
+    STCOMPX4(COB_CLOSE_UNIT, first->fcd.opt);
+    EXPECT_EQ(first->call(OP_CLOSE), "07");
+    first.reset();  // libcob frees the FCD after every CLOSE
+    auto second = fcdFor();
+    EXPECT_EQ(write(*second, "CD"), "00");
+    STCOMPX4(COB_CLOSE_NORMAL, second->fcd.opt);
+    EXPECT_EQ(second->call(OP_CLOSE), "00");
+    EXPECT_EQ(file("reel.txt"), "AB\r\nCD\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BridgeTest, LongLinesComeBackWholeAsSeveralRecords)
+{
+    // Record of 8: a line of 20 is three records (8, 8, 4); a line of 9 at
+    // the very end, with no line end, is two (8, 1), then AT END.
+    put("long.txt", "abcdefghijklmnopqrst\r\nshort\r\n123456789");
+    Fcd f(path("long.txt"), 8);
+    ASSERT_EQ(f.call(OP_OPEN_INPUT), "00");
+    const std::vector<std::pair<std::string, unsigned>> records = {
+        {"abcdefgh", 8}, {"ijklmnop", 8}, {"qrst    ", 4}, {"short   ", 5}, {"12345678", 8}, {"9       ", 1}};
+    for (const auto &[record, length] : records) {
+        EXPECT_EQ(f.call(OP_READ_SEQ), "00") << record;
+        EXPECT_EQ(std::string(f.record.begin(), f.record.end()), record);
+        EXPECT_EQ(LDCOMPX4(f.fcd.curRecLen), length) << record;
+    }
+    EXPECT_EQ(f.call(OP_READ_SEQ), "10");
+    EXPECT_EQ(f.call(OP_READ_SEQ), "46");
+    EXPECT_EQ(f.call(OP_CLOSE), "00");
+}
+
+}  // namespace
