@@ -53,6 +53,7 @@ run() {
 run bench_write
 run bench_read
 run bench_cobol
+run bench_bridge
 run bench_memory
 # The sweep prints its table only (no targets); RTQ_BENCH_SWEEP=0 leaves it out.
 if [ "${RTQ_BENCH_SWEEP:-1}" != 0 ]; then

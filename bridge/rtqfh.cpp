@@ -416,20 +416,26 @@ int doRead(FCD3 *fcd, LsFile *f)
  * still owed, AFTER n needs a line count the handler cannot give in one
  * record: an empty record takes the page first.
  */
-int writeControlled(LsFile *f, uint32_t length, bool after, bool page, unsigned lines)
+int writeControlled(LsFile *f, unsigned char *record, uint32_t length, bool after, bool page, unsigned lines)
 {
     rtq::File &file = *f->file;
     const bool lineOwed = file.fcb().lineState == RTQ_LINE_END_OWED;
     const uint8_t pageFlags = RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE;
+    // The record goes to the handler straight from the program's record
+    // area; the control block points there for this one call.
+    auto put = [&](uint8_t flags, uint32_t count) {
+        char *own = file.fcb().recordArea;
+        file.fcb().recordArea = reinterpret_cast<char *>(record);
+        const int status = file.writeFromArea(length, flags, count);
+        file.fcb().recordArea = own;
+        return status;
+    };
+    // An empty record (of the shortest length allowed) that carries only
+    // its separation from the record before.
     auto filler = [&](uint8_t flags, uint32_t count) {
-        // The record area holds the record already: the filler goes first.
-        const std::size_t kept = length < file.recordAreaSize() ? length : file.recordAreaSize();
-        std::string saved(file.recordArea(), kept);
         const uint32_t min = file.description().minRecordLength;
         std::memset(file.recordArea(), ' ', min);
-        int status = file.writeFromArea(min, flags, count);
-        std::memcpy(file.recordArea(), saved.data(), kept);
-        return status;
+        return file.writeFromArea(min, flags, count);
     };
 
     int status;
@@ -437,21 +443,21 @@ int writeControlled(LsFile *f, uint32_t length, bool after, bool page, unsigned 
         if (page) {
             if (f->owed == Owed::Page && (status = filler(pageFlags, 1)) >= 10)
                 return status;
-            status = file.writeFromArea(length, pageFlags, 1);
+            status = put(pageFlags, 1);
         } else if (f->owed == Owed::Page) {
             if (lines == 0) {
-                status = file.writeFromArea(length, pageFlags, 1);
+                status = put(pageFlags, 1);
             } else {
                 if ((status = filler(pageFlags, 1)) >= 10)
                     return status;
-                status = file.writeFromArea(length, RTQ_ADVANCE_PHRASE, lines);
+                status = put(RTQ_ADVANCE_PHRASE, lines);
             }
         } else if (f->owed == Owed::Lines) {
-            status = file.writeFromArea(length, RTQ_ADVANCE_PHRASE, f->owedLines + lines);
+            status = put(RTQ_ADVANCE_PHRASE, f->owedLines + lines);
         } else {
             // Nothing owed: with no line to end, k >= 2 gives k - 1 empty lines.
             const unsigned k = (!lineOwed && lines >= 2) ? lines + 1 : lines;
-            status = file.writeFromArea(length, RTQ_ADVANCE_PHRASE, k);
+            status = put(RTQ_ADVANCE_PHRASE, k);
         }
         if (status < 10)
             f->owed = Owed::Nothing;
@@ -459,16 +465,42 @@ int writeControlled(LsFile *f, uint32_t length, bool after, bool page, unsigned 
     }
 
     if (f->owed == Owed::Page)
-        status = file.writeFromArea(length, pageFlags, 1);
+        status = put(pageFlags, 1);
     else if (f->owed == Owed::Lines && f->owedLines != 1)
-        status = file.writeFromArea(length, RTQ_ADVANCE_PHRASE, f->owedLines);
+        status = put(RTQ_ADVANCE_PHRASE, f->owedLines);
     else
-        status = file.writeFromArea(length, 0, 1);
+        status = put(0, 1);
     if (status < 10) {
         f->owed = page ? Owed::Page : Owed::Lines;
         f->owedLines = page ? 0 : lines;
     }
     return status;
+}
+
+/*
+ * The record's length without its trailing spaces, eight bytes at a time,
+ * kept within the file's limits so the handler's length check sees what it
+ * would have seen. The handler drops trailing white space itself; handing it
+ * fewer spaces to drop changes nothing on disk and saves a byte-by-byte walk
+ * over most of a fixed-length record.
+ */
+uint32_t spacesTrimmed(rtq::File &file, const unsigned char *record, uint32_t length)
+{
+    const uint32_t min = file.description().minRecordLength;
+    if (record == nullptr || length > file.description().maxRecordLength || length <= min)
+        return length;
+    constexpr uint64_t spaces = 0x2020202020202020ULL;
+    uint32_t n = length;
+    while (n >= min + 8) {
+        uint64_t word;
+        std::memcpy(&word, record + n - 8, 8);
+        if (word != spaces)
+            break;
+        n -= 8;
+    }
+    while (n > min && record[n - 1] == ' ')
+        --n;
+    return n;
 }
 
 int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
@@ -498,12 +530,7 @@ int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
     if (f->relayRead >= 0 && std::size_t(length) + 2 * std::size_t(lines + f->owedLines) > f->relayCapacity)
         return kStatusBadFcd;  // more than one pass through the pipe can hold
 
-    // The host checks the length against the file's limits; only what fits
-    // the area is copied.
-    if (length > 0)
-        std::memcpy(file.recordArea(), fcd->recPtr,
-                    length < file.recordAreaSize() ? length : file.recordAreaSize());
-    const int status = writeControlled(f, length, after, page, lines);
+    const int status = writeControlled(f, fcd->recPtr, spacesTrimmed(file, fcd->recPtr, length), after, page, lines);
     relay(f);
     if (status < 10 && !after)
         endLineAhead(f);
