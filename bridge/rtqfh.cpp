@@ -2,8 +2,8 @@
  * The external file handler entry rtqfh: what a GnuCOBOL program compiled
  * with -fcallfh=rtqfh calls for every file operation. A LINE SEQUENTIAL file
  * (fileOrg 0) is served through the host API of librtqrlib and the handler
- * it loads, one rtq::File per open file; any other organisation goes on to
- * libcob's own EXTFH untouched.
+ * it loads, one rtq::File per open file; any other organisation, and a
+ * REPORT WRITER file, goes on to libcob's own EXTFH untouched.
  *
  * What the bridge adds on top of the handler:
  *  - the FCD's fields in and out: the name (mapped as libcob maps it), the
@@ -599,7 +599,10 @@ extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcod
         setStatus(fcd, kStatusUnknownOp);
         return 0;
     }
-    if (fcd->fileOrg != ORG_LINE_SEQ)
+    // A report file (LINE ADVANCING: REPORT WRITER) stays with libcob: cobc
+    // 3.1.2 writes its GENERATEd lines into libcob's own file connector,
+    // past any external handler, so only libcob can have it open.
+    if (fcd->fileOrg != ORG_LINE_SEQ || (fcd->otherFlags & OTH_LINE_ADVANCE))
         return EXTFH(opcode, fcd);
     const unsigned op = opcode[0] == 0xFA ? 0xFA00u + opcode[1] : opcode[1];
     setStatus(fcd, serveLineSequential(fcd, op));

@@ -536,3 +536,24 @@ TEST_F(BridgeTest, LongLinesComeBackWholeAsSeveralRecords)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BridgeTest, ReportWriterFilesAreLeftToLibcob)
+{
+    // Without the hand-over, GENERATE would write through a file libcob
+    // never opened: the program would die. With it, the same bytes as
+    // GnuCOBOL's own.
+    std::string bytes[2];
+    for (bool bridge : {true, false}) {
+        clear({"rw.out"});
+        Outcome r = run(program("report", bridge), {});
+        EXPECT_EQ(r.exit, 0);
+        EXPECT_EQ(r.out, "open 00\nclose 00\n");
+        bytes[bridge] = file("rw.out");
+    }
+    EXPECT_EQ(bytes[1].substr(0, 9), "01\n02\n03\n");
+    EXPECT_EQ(bytes[1], bytes[0]);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+# `cmake --install`: the handler, the host run-time, the GnuCOBOL bridge and
+# rtqls under the prefix, the public headers in include/rtqrfnat, a CMake
+# package (find_package(rtqrfnat)) and pkg-config files (rtqrlib, rtqfh).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# Installed programs and libraries find the libraries beside them.
+set_target_properties(rtqls PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set_target_properties(rtqrlib PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+set(_rtq_targets rtqrfnat rtqrlib rtqls)
+if(TARGET rtqfh)
+  list(APPEND _rtq_targets rtqfh)
+endif()
+install(TARGETS ${_rtq_targets}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(_rtq_include ${CMAKE_INSTALL_INCLUDEDIR}/rtqrfnat)
+install(FILES ${PROJECT_SOURCE_DIR}/host/rtq_records.h DESTINATION ${_rtq_include}/host)
+install(FILES ${PROJECT_SOURCE_DIR}/rtqrlib/rtq_host.h DESTINATION ${_rtq_include}/rtqrlib)
+if(TARGET rtqfh)
+  install(FILES ${PROJECT_SOURCE_DIR}/bridge/rtqfh.h DESTINATION ${_rtq_include}/bridge)
+endif()
+
+set(RTQ_PACKAGE_HAS_BRIDGE OFF)
+if(TARGET rtqfh)
+  set(RTQ_PACKAGE_HAS_BRIDGE ON)
+endif()
+set(_rtq_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/rtqrfnat)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/rtqrfnatConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/package/rtqrfnatConfig.cmake
+  INSTALL_DESTINATION ${_rtq_cmake_dir}
+  PATH_VARS CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/rtqrfnatConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/rtqrfnatConfig.cmake
+  ${CMAKE_BINARY_DIR}/package/rtqrfnatConfigVersion.cmake DESTINATION ${_rtq_cmake_dir})
+
+foreach(_pc rtqrlib rtqfh)
+  if(_pc STREQUAL "rtqfh" AND NOT TARGET rtqfh)
+    continue()
+  endif()
+  # Everything but the prefix now; @prefix@ stays for install time.
+  set(prefix "@prefix@")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${_pc}.pc.in ${CMAKE_BINARY_DIR}/package/${_pc}.pc.in @ONLY)
+  unset(prefix)
+  # The prefix is known only at install time (cmake --install --prefix).
+  install(CODE "
+    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${CMAKE_BINARY_DIR}/package/${_pc}.pc.in\"
+      \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${_pc}.pc\" @ONLY)
+    message(STATUS \"Installing: \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${_pc}.pc\")")
+endforeach()

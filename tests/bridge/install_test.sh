@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs the build under a fresh prefix and uses it as a COBOL user and a
+# C++ user would: a COBOL program compiled with the flags pkg-config gives
+# for rtqfh, and a CMake project that finds the package and writes a file
+# through the host API. Checks the bytes each leaves on disk.
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/rtqinstall.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+for f in lib/librtqrfnat.so lib/librtqrlib.so lib/librtqfh.so bin/rtqls \
+         include/rtqrfnat/rtqrlib/rtq_host.h include/rtqrfnat/host/rtq_records.h \
+         include/rtqrfnat/bridge/rtqfh.h lib/cmake/rtqrfnat/rtqrfnatConfig.cmake \
+         lib/pkgconfig/rtqfh.pc lib/pkgconfig/rtqrlib.pc; do
+  [[ -e $prefix/$f ]] || { echo "not installed: $f"; exit 1; }
+done
+
+# The COBOL user's one command, then the program runs from anywhere.
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+mkdir "$work/cobol"
+cd "$work/cobol"
+cobc -x "$source/examples/cobol/runlog.cob" -o runlog $(pkg-config --variable=cobcflags rtqfh)
+./runlog once >display.txt
+expected=$'run once started\r\n  settings read: 00, last (none)\r\nrun once ended\r\n'
+[[ $(cat RUNLOG; echo .) == "$expected." ]] || { echo "RUNLOG:"; od -c RUNLOG; exit 1; }
+grep -q "log open 05" display.txt || { cat display.txt; exit 1; }
+
+# The C++ user: find_package(rtqrfnat), the host API, the installed handler.
+mkdir "$work/cxx"
+cd "$work/cxx"
+cat >CMakeLists.txt <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(consumer CXX)
+find_package(rtqrfnat 0.1 REQUIRED)
+add_executable(consumer main.cpp)
+target_link_libraries(consumer PRIVATE rtqrfnat::rtqrlib)
+set_target_properties(consumer PROPERTIES BUILD_RPATH "${rtqrfnat_DIR}/../..")
+CMAKE
+cat >main.cpp <<'CXX'
+#include "rtqrlib/rtq_host.h"
+int main(int, char **argv)
+{
+    rtq::FileSpec spec;
+    spec.name = argv[1];
+    rtq::File file(spec);
+    int s = file.open(rtq::OpenMode::Output);
+    s += file.write("AB");
+    s += file.write("CD");
+    s += file.close();
+    return s;
+}
+CXX
+cmake -S . -B build -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >configure.log 2>&1 || { cat configure.log; exit 1; }
+cmake --build build >build.log 2>&1 || { cat build.log; exit 1; }
+./build/consumer out.txt
+[[ $(od -An -tx1 out.txt | tr -d ' \n') == 41420d0a43440d0a ]] ||
+  { od -c out.txt; exit 1; }
+echo "installed, used from COBOL and from CMake"
