@@ -10,7 +10,8 @@ packages=(
   clang libclang-rt-14-dev                # libFuzzer builds
   googletest libgtest-dev libgmock-dev    # packaged GoogleTest, and its sources for -m32
   libbenchmark-dev hyperfine              # benchmarks
-  gnucobol3                               # cobc, a peer run-time to compare with
+  gnucobol3 libcob4-dev                   # cobc and libcob: a peer run-time, and the bridge's
+  pkg-config                              # the installed bridge's compile flags
   binutils file                           # readelf for the export tests
 )
 
