@@ -110,7 +110,9 @@ int main(int argc, char **argv)
     if (lf != bench::readWholeFile(theirFile))
         bench::fail("the bridge's records (line ends aside) differ from GnuCOBOL's");
     char expected[64];
-    std::snprintf(expected, sizeof expected, "records %020zu\n", count);
+    // The last record is number (count - 1) % 50 + 1 of the table.
+    std::snprintf(expected, sizeof expected, "records %020zu last-key %09zu\n", count,
+                  count == 0 ? std::size_t(0) : (count - 1) % 50 + 1);
     for (const auto *exe : {&readTheirs, &readOurs}) {
         runToEnd(*exe, {ourFile}, out);
         auto seen = bench::readWholeFile(out);

@@ -2,8 +2,8 @@
       *> a table of 50 records built once before the loop (a 9-digit
       *> number, a space, 10 to 59 letters, trailing spaces), so the
       *> loop is the WRITE statements and little else. Compiled twice
-      *> for bench_bridge: with GnuCOBOL's own file handling, and
-      *> through librtqfh.
+      *> for bench_bridge (with GnuCOBOL's own file handling, and
+      *> through librtqfh), as lsread.cob is for the reading side.
        IDENTIFICATION DIVISION.
        PROGRAM-ID. bridgewrite.
        ENVIRONMENT DIVISION.
@@ -23,6 +23,7 @@
        01 WS-COUNT            PIC 9(9) COMP-5.
        01 WS-I                PIC 9(9) COMP-5.
        01 WS-SLOT             PIC 9(4) COMP-5.
+       01 WS-KEY              PIC 9(9).
        01 WS-ALPHABET.
           05 FILLER           PIC X(30) VALUE
              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd".
@@ -36,7 +37,8 @@
            MOVE FUNCTION NUMVAL(WS-COUNT-TEXT) TO WS-COUNT
            PERFORM VARYING WS-SLOT FROM 1 BY 1 UNTIL WS-SLOT > 50
                MOVE SPACES TO WS-RECORD(WS-SLOT)
-               MOVE WS-SLOT TO WS-RECORD(WS-SLOT)(1:9)
+               MOVE WS-SLOT TO WS-KEY
+               MOVE WS-KEY TO WS-RECORD(WS-SLOT)(1:9)
                MOVE WS-ALPHABET(1:WS-SLOT + 9)
                  TO WS-RECORD(WS-SLOT)(11:WS-SLOT + 9)
            END-PERFORM
