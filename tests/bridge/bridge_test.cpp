@@ -557,3 +557,20 @@ TEST_F(BridgeTest, ReportWriterFilesAreLeftToLibcob)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BridgeTest, FilesLeftOpenAreClosedWhenTheProgramEnds)
+{
+    Outcome ours = run(program("noclose", true), {});
+    EXPECT_EQ(ours.exit, 0);
+    EXPECT_EQ(ours.out, "\r\nshown\r\n");
+    // "two" was written BEFORE 2 LINES: two line ends after it.
+    EXPECT_EQ(file("nc.out"), "one\r\ntwo\r\n\r\n");
+    clear({"nc.out"});
+    Outcome theirs = run(program("noclose", false), {});
+    EXPECT_EQ(theirs.out, "\nshown");
+    EXPECT_EQ(file("nc.out"), "one\ntwo\n\n");
+}
+
+}  // namespace
