@@ -307,7 +307,7 @@ int doOpen(FCD3 *fcd, unsigned op)
     }
     if (relayWrite >= 0)
         close(relayWrite);
-    if (status >= 10 || !f->file->isOpen()) {
+    if (status >= 10 || f->file == nullptr || !f->file->isOpen()) {
         if (f->relayRead >= 0)
             close(f->relayRead);
         return status >= 10 ? status : kStatusBadFcd;
