@@ -574,3 +574,21 @@ TEST_F(BridgeTest, FilesLeftOpenAreClosedWhenTheProgramEnds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BridgeTest, AHandlerThatCannotBeLoadedGivesStatus30)
+{
+    // The bridge and the host run-time alone in a directory, found first:
+    // the host run-time looks for the handler beside itself and finds none.
+    const std::string lib = std::string(RTQ_COBOL_DIR) + "/../../../lib/";
+    mkdir(path("lonely").c_str(), 0755);
+    for (const char *so : {"librtqfh.so", "librtqrlib.so"})
+        writeFile(path("lonely/") + so, readFile(lib + so));
+    Outcome r = run(program("naming", true), {"never.txt"}, {{"LD_LIBRARY_PATH", path("lonely")}});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "open 30\n");
+    EXPECT_FALSE(testfiles::fileExists(path("never.txt")));
+}
+
+}  // namespace
