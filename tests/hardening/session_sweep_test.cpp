@@ -228,6 +228,9 @@ TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
     ASSERT_GT(reference.disk.size(), 9000u);
 
     FaultPlan plan(h.platform, h.platformDefault);
+    // Runs whose fault met a WRITE with a multi-line advance, where the mode
+    // switch writes out the buffer: the one failure the switch can still meet.
+    size_t inMultiLineAdvance = 0;
     size_t position = 1;
     for (;; ++position) {
         ASSERT_LT(position, 5000u) << "the sweep does not end";
@@ -257,6 +260,8 @@ TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
 
         const int at = plan.firedAtStep();
         ASSERT_GE(at, 0);
+        const Step &failing = reference.steps[at];
+        inMultiLineAdvance += failing.verb == Verb::Write && failing.advance == Advance::Lines && failing.lines >= 2;
         ASSERT_GE(run.firstUnexpected, 0) << "the fault in step " << at << " was never reported";
         const Verb verb = reference.steps[at].verb;
         // A failed flush is not the WRITE's to report, and a READ that drops
@@ -272,10 +277,13 @@ TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
         if (HasFailure())
             break;
     }
+    if (fault == Fault::FailWrite || fault == Fault::ShortWrite || fault == Fault::FailSeek) {
+        EXPECT_GE(inMultiLineAdvance, 1u) << "the sweep never met the mode switch's write-out";
+    }
     totals.positions += position - 1;
     RecordProperty("positions", static_cast<int>(position - 1));
-    std::printf("[ figures  ] %s: %zu positions swept, %zu runs\n", hardening::nameOf(fault), position - 1,
-                position);
+    std::printf("[ figures  ] %s: %zu positions swept, %zu runs, %zu in a multi-line advance\n",
+                hardening::nameOf(fault), position - 1, position, inMultiLineAdvance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SessionSweep,

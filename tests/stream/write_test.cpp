@@ -190,6 +190,30 @@ TEST_F(WriteStream, SwitchKeepsTheOpenFile)
     EXPECT_FALSE(fileExists(std::string(cwd) + "/rel"));
 }
 
+/*
+ * A reading stream has no write access a switch could turn to: it stays a
+ * reading stream on its file, and what is written through it fails as it
+ * would without the switch. The file is never opened for writing.
+ */
+TEST_F(WriteStream, SwitchOfAReadingStreamWritesNothing)
+{
+    writeFile(path("f"), "AB\r\nCD\r\n");
+    LsStream *s = lsOpen(path("f").c_str(), "r");
+    ASSERT_NE(s, nullptr);
+    char line[16];
+    size_t stored = 0;
+    ASSERT_NE(lsGets(line, sizeof line, s, &stored), nullptr);
+    EXPECT_EQ(std::string(line, stored), "AB\n");
+    EXPECT_EQ(lsReopen("ab", s), s);
+    EXPECT_EQ(lsWrite("\n\n", 1, 2, s), 0u);
+    EXPECT_EQ(lsReopen("a", s), s);
+    EXPECT_EQ(lsWrite("XY", 1, 2, s), 0u);
+    EXPECT_TRUE(lsError(s));
+    EXPECT_EQ(lsOpen(path("f").c_str(), "a"), nullptr) << "its shared lock stays";
+    EXPECT_NE(lsClose(s), 0) << "the failed write is reported at the close";
+    EXPECT_EQ(readFile(path("f")), "AB\r\nCD\r\n");
+}
+
 // A pseudo-terminal in raw mode shows exactly the bytes the stream wrote.
 class Terminal {
 public:
