@@ -1,26 +1,27 @@
 /*
- * The subcommands run, write, read and dump: their options, their help, the
- * work directory of a script, and the messages for what goes wrong. Every
- * file operation goes through rtq::File, so through the loaded handler,
- * except dump, which shows the raw bytes on disk.
+ * The subcommands run, write, read and dump: their options, their help, and
+ * the messages for what goes wrong. Every file operation goes through
+ * rtq::File, so through the loaded handler, except dump, which shows the raw
+ * bytes on disk.
  */
 #include "commands.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 
+#include "io.h"
 #include "rtqrlib/rtq_host.h"
 #include "runner.h"
 #include "script.h"
+#include "status.h"
 #include "visible.h"
+#include "workdir.h"
 
 namespace rtqls {
 
@@ -37,7 +38,9 @@ const char toolHelp[] =
     "  dump FILE    show the file's bytes, line controls made visible\n"
     "\n"
     "rtqls COMMAND --help tells more. Exit status: 0 done; 1 a file operation\n"
-    "failed or a status was not the one expected; 2 bad command line or script.\n";
+    "failed, a status was not the one expected, or an input or output failed;\n"
+    "2 bad command line or script. A reader of standard output that goes away\n"
+    "(| head) ends the command quietly.\n";
 
 namespace {
 
@@ -53,15 +56,17 @@ const char runHelp[] =
     "  WRITE F FROM \"text\" [& X\"0D0A\" ...] [AFTER [ADVANCING] n LINES | PAGE].\n"
     "  READ F.\n"
     "  CLOSE F [REEL|UNIT].\n"
-    "  DUMP F.  or  DUMP \"name\".   (SHOW is the same) the file's bytes, a line per LF\n"
+    "  DUMP F.  or  DUMP \"name\".   the file's bytes, a line per LF\n"
     "  DISPLAY \"text\".\n"
     "\n"
     "Words are case-insensitive; the period is optional; *> starts a comment.\n"
     "A comment \"*> expect NN\" (for READ also \"*> expect 00 \"record\"\") states\n"
-    "the outcome; a statement that does not meet it is marked MISMATCH, told on\n"
-    "standard error, and makes the exit status 1. RECORD n means 0 TO n; the\n"
-    "default is RECORD 80. In records, <CR> <LF> <FF> <SUB> <NUL> and <xHH>\n"
-    "stand for bytes that cannot be printed, and a quote is doubled.\n"
+    "the outcome; a statement that does not meet it is marked MISMATCH and told\n"
+    "on standard error. A statement with no expectation that gives 30 or above\n"
+    "is told on standard error too. Either makes the exit status 1. RECORD n\n"
+    "means 0 TO n; the default is RECORD 80. In records, <CR> <LF> <FF> <SUB>\n"
+    "<NUL> and <xHH> stand for bytes that cannot be printed, and a quote is\n"
+    "doubled. A script is read whole, up to 16 MiB.\n"
     "\n"
     "options:\n"
     "  --dir DIR  relative names are taken from DIR (created when absent);\n"
@@ -72,16 +77,18 @@ const char writeHelp[] =
     "usage: rtqls write [OPTIONS] FILE\n"
     "\n"
     "OPEN OUTPUT FILE, one WRITE per line of standard input (the LF removed),\n"
-    "CLOSE. A WRITE that fails (status 44 for a line longer than the record\n"
-    "length, 30 for a failing disk) is told on standard error with its line\n"
-    "number; the lines after it are not written, the file is closed, and the\n"
-    "exit status is 1.\n"
+    "CLOSE. Standard input is read before the OPEN: when it cannot be read at\n"
+    "all, FILE is left as it was. A WRITE that fails (status 44 for a line\n"
+    "longer than the record length, 30 for a failing disk), or standard input\n"
+    "failing part of the way, is told on standard error with its line number;\n"
+    "the lines after it are not written, the file is closed, and the exit\n"
+    "status is 1.\n"
     "\n"
     "options:\n"
     "  --record-length N  the longest record (default 80)\n"
     "  --extend           OPEN EXTEND: add to the end of an existing file\n"
     "  --optional         the file is OPTIONAL: --extend creates it when absent\n"
-    "  --advance N        each WRITE ... AFTER ADVANCING N LINES\n"
+    "  --advance N        each WRITE ... AFTER ADVANCING N LINES (0 to 4294967295)\n"
     "  --page             each WRITE ... AFTER ADVANCING PAGE\n";
 
 const char readHelp[] =
@@ -101,10 +108,12 @@ const char dumpHelp[] =
     "\n"
     "Shows the bytes of FILE as they are on disk, a line per LF: CR, LF, FF,\n"
     "0x1A and NUL as <CR> <LF> <FF> <SUB> <NUL>, '<' and every other byte that\n"
-    "cannot be printed as <xHH>.\n"
+    "cannot be printed as <xHH>. FILE is named as the handler names it:\n"
+    "trailing white space is not part of the name.\n"
     "\n"
     "options:\n"
-    "  --hex   each line's bytes in hexadecimal in front of it\n";
+    "  --hex   each line's bytes in hexadecimal in front of it; a line longer\n"
+    "          than 64 KiB is shown in pieces of 64 KiB\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -193,8 +202,6 @@ uint32_t numberOption(const Parsed &parsed, const std::string &name, uint32_t fa
     return static_cast<uint32_t>(value);
 }
 
-constexpr uint32_t longestRecord = 64u * 1024 * 1024;
-
 /* Runs body with the command's usage errors turned into a message. */
 int guarded(const char *command, const std::function<int()> &body)
 {
@@ -203,77 +210,111 @@ int guarded(const char *command, const std::function<int()> &body)
     } catch (const UsageError &error) {
         std::fprintf(stderr, "rtqls %s: %s (see rtqls %s --help)\n", command, error.what(), command);
         return exitUsage;
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "rtqls %s: not enough memory\n", command);
+        return exitFailed;
     }
 }
 
-std::string described(int status)
-{
-    std::string text = "status " + rtq::statusText(status);
-    std::string_view meaning = statusMeaning(status);
-    if (!meaning.empty())
-        text += " (" + std::string(meaning) + ")";
-    return text;
-}
+// A script is source text; a larger one is a mistake (a wrong file name).
+constexpr size_t longestScript = 16u << 20;
 
-bool readWhole(const std::string &path, std::string &data, int &error)
-{
-    std::FILE *in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        error = errno;
-        return false;
-    }
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        data.append(buffer, got);
-    bool failed = std::ferror(in) != 0;
-    error = errno;
-    std::fclose(in);
-    return !failed;
-}
-
-/* The directory a script's relative names are taken from, entered for the
- * run and, when it is a temporary one, removed afterwards. */
-class WorkDirectory {
+/*
+ * Standard input a line at a time, in pieces, holding at most one record
+ * length and one byte of a line: a longer line is known to be too long as
+ * soon as it is longer, whatever follows.
+ */
+class LineReader {
 public:
-    WorkDirectory(const Parsed &parsed)
+    enum Kind { Record, TooLong, End, Failed };
+
+    explicit LineReader(uint32_t longest) : longest_(longest) {}
+
+    /* Reads the first piece. False when standard input cannot be read. */
+    bool start() { return fill(); }
+
+    /* The next line, without its LF, valid until the next call; for TooLong
+     * its first longest + 1 bytes. */
+    Kind next(std::string_view &line)
     {
-        auto dir = parsed.values.find("--dir");
-        if (dir != parsed.values.end()) {
-            path_ = dir->second;
-            std::error_code ec;
-            std::filesystem::create_directories(path_, ec);
-            if (ec)
-                throw std::runtime_error("cannot create the directory '" + path_ + "': " + ec.message());
-        } else {
-            const char *tmp = std::getenv("TMPDIR");
-            std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/rtqls-XXXXXX";
-            if (mkdtemp(pattern.data()) == nullptr)
-                throw std::runtime_error("cannot make a temporary directory: " + std::string(std::strerror(errno)));
-            path_ = pattern;
-            temporary_ = !parsed.flags.count("--keep");
-            if (!temporary_)
-                std::fprintf(stderr, "rtqls run: files are in %s\n", path_.c_str());
+        line_.clear();
+        lineBytes_ = 0;
+        for (;;) {
+            if (begin_ == end_) {
+                if (!ended_ && !fill())
+                    return Failed;
+                if (ended_) {
+                    line = line_;
+                    return lineBytes_ > 0 ? Record : End;
+                }
+            }
+            std::string_view rest(piece_ + begin_, end_ - begin_);
+            size_t lf = rest.find('\n');
+            size_t take = lf == std::string_view::npos ? rest.size() : lf;
+            line_.append(rest.data(), std::min(take, size_t(longest_) + 1 - line_.size()));
+            lineBytes_ += take;
+            begin_ += take;
+            line = line_;
+            if (line_.size() > longest_) {
+                // The rest of the line is never read.
+                lengthKnown_ = lf != std::string_view::npos;
+                return TooLong;
+            }
+            if (lf != std::string_view::npos) {
+                ++begin_;
+                return Record;
+            }
         }
-        if (chdir(path_.c_str()) != 0)
-            throw std::runtime_error("cannot enter the directory '" + path_ + "': " + std::strerror(errno));
     }
-    ~WorkDirectory()
-    {
-        if (!temporary_)
-            return;
-        if (chdir("/") == 0) {
-            std::error_code ec;
-            std::filesystem::remove_all(path_, ec);
-        }
-    }
-    WorkDirectory(const WorkDirectory &) = delete;
-    WorkDirectory &operator=(const WorkDirectory &) = delete;
+
+    /* For TooLong: the line's length when its end was in sight, or the bytes
+     * seen of it. */
+    uint64_t lineBytes() const { return lineBytes_; }
+    bool lengthKnown() const { return lengthKnown_; }
+    int error() const { return in_.error(); }
 
 private:
-    std::string path_;
-    bool temporary_ = false;
+    bool fill()
+    {
+        ssize_t got = in_.read(piece_, sizeof piece_);
+        if (got < 0)
+            return false;
+        begin_ = 0;
+        end_ = size_t(got);
+        ended_ = got == 0;
+        return true;
+    }
+
+    uint32_t longest_;
+    Input in_ = Input::standardInput();
+    char piece_[65536];
+    size_t begin_ = 0, end_ = 0;
+    bool ended_ = false;
+    std::string line_;
+    uint64_t lineBytes_ = 0;
+    bool lengthKnown_ = false;
 };
+
+/* What is on disk under the name after a failed write: its bytes and its
+ * whole lines (each ended by LF). */
+std::string whatReachedTheDisk(const std::string &name)
+{
+    Input in(handlerName(name));
+    if (!in.ok())
+        return "'" + name + "' cannot be read back: " + std::strerror(in.error());
+    uint64_t bytes = 0, lines = 0;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = in.read(buffer, sizeof buffer)) > 0) {
+        bytes += uint64_t(got);
+        for (ssize_t i = 0; i < got; ++i)
+            lines += buffer[i] == '\n';
+    }
+    if (got < 0)
+        return "'" + name + "' cannot be read back: " + std::strerror(in.error());
+    return "'" + name + "' holds " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " in " +
+           std::to_string(lines) + (lines == 1 ? " whole line" : " whole lines");
+}
 
 }  // namespace
 
@@ -285,28 +326,37 @@ int runCommand(const Args &args)
             std::fputs(runHelp, stdout);
             return int(exitOk);
         }
+        const std::string &origin = parsed.operand;
         std::string source;
-        int error = 0;
-        if (!readWhole(parsed.operand, source, error)) {
-            std::fprintf(stderr, "rtqls run: cannot read the script '%s': %s\n", parsed.operand.c_str(),
-                         std::strerror(error));
+        Input in(origin);
+        if (!in.ok() || !in.readAll(source, longestScript)) {
+            std::string why = in.error() == EFBIG ? "larger than " + std::to_string(longestScript) + " bytes"
+                                                  : std::strerror(in.error());
+            std::fprintf(stderr, "rtqls run: cannot read the script '%s': %s\n", origin.c_str(), why.c_str());
             return int(exitUsage);
         }
-        Script script = parseScript(source, parsed.operand);
+        Script script = parseScript(source, origin);
         if (!script.errors.empty()) {
             for (const std::string &message : script.errors)
                 std::fprintf(stderr, "rtqls run: %s\n", message.c_str());
-            std::fprintf(stderr, "rtqls run: %s: nothing run\n", parsed.operand.c_str());
+            std::fprintf(stderr, "rtqls run: %s: nothing run\n", origin.c_str());
             return int(exitUsage);
         }
-        WorkDirectory work(parsed);
-        int mismatches = runScript(script, parsed.operand, stdout, stderr);
-        std::fflush(stdout);
-        if (mismatches == 0)
-            return int(exitOk);
-        std::fprintf(stderr, "rtqls run: %s: %d statement%s did not give the expected outcome\n",
-                     parsed.operand.c_str(), mismatches, mismatches == 1 ? "" : "s");
-        return int(exitFailed);
+        std::optional<std::string> dir;
+        if (auto given = parsed.values.find("--dir"); given != parsed.values.end())
+            dir = given->second;
+        WorkDirectory work(dir, parsed.flags.count("--keep") > 0);
+        Output out(stdout);
+        RunResult result = runScript(script, origin, out, stderr);
+        if (!out.finish())
+            return standardOutputFailed("run", out);
+        if (result.mismatches > 0)
+            std::fprintf(stderr, "rtqls run: %s: %d statement%s did not give the expected outcome\n",
+                         origin.c_str(), result.mismatches, result.mismatches == 1 ? "" : "s");
+        if (result.failures > 0)
+            std::fprintf(stderr, "rtqls run: %s: %d statement%s with no expectation failed\n", origin.c_str(),
+                         result.failures, result.failures == 1 ? "" : "s");
+        return int(result.mismatches > 0 || result.failures > 0 ? exitFailed : exitOk);
     });
 }
 
@@ -323,50 +373,70 @@ int writeCommand(const Args &args)
             throw UsageError("--advance and --page exclude each other");
         rtq::FileSpec spec;
         spec.name = parsed.operand;
-        spec.maxRecordLength = numberOption(parsed, "--record-length", 80, 1, longestRecord);
+        spec.maxRecordLength = numberOption(parsed, "--record-length", 80, 1, maxRecordLength);
         spec.optional = parsed.flags.count("--optional") > 0;
         bool page = parsed.flags.count("--page") > 0;
         bool advance = parsed.values.count("--advance") > 0;
-        uint32_t lines = numberOption(parsed, "--advance", 1, 0, 1000000);
+        uint32_t lines = numberOption(parsed, "--advance", 1, 0, maxAdvanceLines);
         bool extend = parsed.flags.count("--extend") > 0;
         const char *openText = extend ? "OPEN EXTEND" : "OPEN OUTPUT";
 
+        // An input that cannot be read at all must not empty the file.
+        LineReader input(spec.maxRecordLength);
+        if (!input.start()) {
+            std::fprintf(stderr, "rtqls write: cannot read standard input: %s; '%s' not opened, left as it was\n",
+                         std::strerror(input.error()), spec.name.c_str());
+            return int(exitFailed);
+        }
         rtq::File file(spec);
         int status = file.open(extend ? rtq::OpenMode::Extend : rtq::OpenMode::Output);
-        if (status >= 10) {
+        if (unsuccessful(status)) {
             std::fprintf(stderr, "rtqls write: cannot open '%s': %s gave %s%s\n", spec.name.c_str(), openText,
                          described(status).c_str(),
-                         status == 35 ? "; --optional creates an absent file" : "");
+                         status == statusNotFound ? "; --optional creates an absent file" : "");
             return int(exitFailed);
         }
         int result = exitOk;
-        char *line = nullptr;
-        size_t capacity = 0;
-        ssize_t got;
-        for (long lineNo = 1; (got = getline(&line, &capacity, stdin)) >= 0; ++lineNo) {
-            std::string_view record(line, size_t(got));
-            if (!record.empty() && record.back() == '\n')
-                record.remove_suffix(1);
+        bool diskFailed = false;
+        long lineNo = 1;
+        for (;; ++lineNo) {
+            std::string_view record;
+            LineReader::Kind kind = input.next(record);
+            if (kind == LineReader::End)
+                break;
+            if (kind == LineReader::Failed) {
+                std::fprintf(stderr, "rtqls write: line %ld: cannot read standard input: %s; nothing more written\n",
+                             lineNo, std::strerror(input.error()));
+                result = exitFailed;
+                break;
+            }
             status = page ? file.writeAfterPage(record)
                           : advance ? file.writeAfterLines(record, lines) : file.write(record);
-            if (status >= 10) {
-                std::string why = status == 44 ? ": the line has " + std::to_string(record.size()) +
-                                                     " bytes, the record length is " +
-                                                     std::to_string(spec.maxRecordLength)
-                                               : "";
+            if (unsuccessful(status)) {
+                std::string why;
+                if (kind == LineReader::TooLong)
+                    why = ": the line has " + std::string(input.lengthKnown() ? "" : "at least ") +
+                          std::to_string(input.lineBytes()) + " bytes, the record length is " +
+                          std::to_string(spec.maxRecordLength);
                 std::fprintf(stderr, "rtqls write: line %ld: WRITE gave %s%s; nothing more written\n", lineNo,
                              described(status).c_str(), why.c_str());
+                diskFailed = status == statusPermanentError;
                 result = exitFailed;
                 break;
             }
         }
-        std::free(line);
         status = file.close();
-        if (status >= 10) {
+        if (unsuccessful(status)) {
             std::fprintf(stderr, "rtqls write: CLOSE of '%s' gave %s\n", spec.name.c_str(),
                          described(status).c_str());
+            diskFailed = diskFailed || status == statusPermanentError;
             result = exitFailed;
         }
+        // The handler keeps written lines in its buffer: a refusing disk
+        // loses the ones not yet written out, not just the line it names.
+        if (diskFailed)
+            std::fprintf(stderr, "rtqls write: %s; the lines still buffered when the disk refused did not reach it\n",
+                         whatReachedTheDisk(spec.name).c_str());
         return result;
     });
 }
@@ -381,39 +451,38 @@ int readCommand(const Args &args)
         }
         rtq::FileSpec spec;
         spec.name = parsed.operand;
-        spec.maxRecordLength = numberOption(parsed, "--record-length", 80, 1, longestRecord);
+        spec.maxRecordLength = numberOption(parsed, "--record-length", 80, 1, maxRecordLength);
         bool padded = parsed.flags.count("--padded") > 0;
 
         rtq::File file(spec);
         int status = file.open(rtq::OpenMode::Input);
-        if (status >= 10) {
+        if (unsuccessful(status)) {
             std::fprintf(stderr, "rtqls read: cannot open '%s': OPEN INPUT gave %s\n", spec.name.c_str(),
                          described(status).c_str());
             return int(exitFailed);
         }
+        Output out(stdout);
         int result = exitOk;
-        for (long recordNo = 1;; ++recordNo) {
+        for (long recordNo = 1; !out.failed(); ++recordNo) {
             status = file.read();
-            if (status == 10)
+            if (status == statusAtEnd)
                 break;
-            if (status >= 10) {
+            if (unsuccessful(status)) {
                 std::fprintf(stderr, "rtqls read: record %ld: READ gave %s\n", recordNo, described(status).c_str());
                 result = exitFailed;
                 break;
             }
             std::string_view record = padded ? file.paddedRecord() : file.record();
-            std::fwrite(record.data(), 1, record.size(), stdout);
-            std::fputc('\n', stdout);
+            if (out.put(record))
+                out.put("\n");
         }
         status = file.close();
-        if (status >= 10) {
+        if (unsuccessful(status)) {
             std::fprintf(stderr, "rtqls read: CLOSE of '%s' gave %s\n", spec.name.c_str(), described(status).c_str());
             result = exitFailed;
         }
-        if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "rtqls read: standard output: %s\n", std::strerror(errno));
-            result = exitFailed;
-        }
+        if (!out.finish())
+            return standardOutputFailed("read", out);
         return result;
     });
 }
@@ -426,13 +495,22 @@ int dumpCommand(const Args &args)
             std::fputs(dumpHelp, stdout);
             return int(exitOk);
         }
-        std::string data;
-        int error = 0;
-        if (!readWhole(parsed.operand, data, error)) {
-            std::fprintf(stderr, "rtqls dump: cannot read '%s': %s\n", parsed.operand.c_str(), std::strerror(error));
+        const std::string &name = parsed.operand;
+        Input in(handlerName(name));
+        if (!in.ok() || in.isDirectory()) {
+            std::fprintf(stderr, "rtqls dump: cannot read '%s': %s\n", name.c_str(),
+                         std::strerror(in.ok() ? EISDIR : in.error()));
             return int(exitFailed);
         }
-        showLines(stdout, data, parsed.flags.count("--hex") > 0, "");
+        Output out(stdout);
+        Shown shown = showFile(in, out, parsed.flags.count("--hex") > 0, "");
+        if (!out.finish())
+            return standardOutputFailed("dump", out);
+        if (shown.readFailed) {
+            std::fprintf(stderr, "rtqls dump: '%s': reading stopped after %" PRIu64 " bytes: %s\n", name.c_str(),
+                         shown.bytes, std::strerror(in.error()));
+            return int(exitFailed);
+        }
         return int(exitOk);
     });
 }

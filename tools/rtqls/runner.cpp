@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
+#include "status.h"
 #include "visible.h"
 
 namespace rtqls {
@@ -30,16 +29,21 @@ constexpr size_t widestColumn = 72;
 
 class Runner {
 public:
-    Runner(std::string_view origin, std::FILE *out, std::FILE *err) : origin_(origin), out_(out), err_(err) {}
+    Runner(std::string_view origin, Output &out, std::FILE *err) : origin_(origin), out_(out), err_(err) {}
 
-    int run(const Script &script)
+    RunResult run(const Script &script)
     {
         for (const Statement &st : script.statements)
             if (st.verb != Verb::Display && st.verb != Verb::Select)
                 column_ = std::max(column_, std::min(st.text.size(), widestColumn));
-        for (const Statement &st : script.statements)
+        for (const Statement &st : script.statements) {
+            // Nobody would see what the rest does.
+            if (out_.failed())
+                break;
             runOne(st);
-        return mismatches_;
+            ++result_.statementsRun;
+        }
+        return result_;
     }
 
 private:
@@ -65,7 +69,7 @@ private:
         std::string result = rtq::statusText(status);
         std::string_view meaning = statusMeaning(status);
         std::optional<std::string> record;
-        if (st.verb == Verb::Read && status < 10) {
+        if (st.verb == Verb::Read && !unsuccessful(status)) {
             std::string_view bytes = file.record();
             record = std::string(bytes);
             result += "  " + quotedRecord(bytes) + " length " + std::to_string(bytes.size());
@@ -83,8 +87,14 @@ private:
 
     void check(const Statement &st, int status, const std::optional<std::string> &record, std::string &result)
     {
-        if (st.expect.status < 0)
+        if (st.expect.status < 0) {
+            if (failed(status)) {
+                ++result_.failures;
+                std::fprintf(err_, "rtqls run: %.*s:%d: %s gave %s, with no expectation\n", int(origin_.size()),
+                             origin_.data(), st.line, st.text.c_str(), described(status).c_str());
+            }
             return;
+        }
         std::string problem;
         if (status != st.expect.status) {
             problem = "gave " + rtq::statusText(status) + ", expected " + rtq::statusText(st.expect.status);
@@ -94,7 +104,7 @@ private:
         }
         if (problem.empty())
             return;
-        ++mismatches_;
+        ++result_.mismatches;
         result += "  MISMATCH: expected " + rtq::statusText(st.expect.status);
         if (st.expect.record) {
             result += ' ';
@@ -131,21 +141,30 @@ private:
         }
     }
 
+    /* The file as the handler names it, as it is now: its size, then its
+     * bytes up to that size. */
     void dump(const Statement &st)
     {
-        const std::string &name = st.file.empty() ? st.data : files_.at(st.file).file->name();
-        std::ifstream in(name, std::ios::binary);
-        if (!in) {
-            int error = errno;
-            print(pad(st.text) + (error == ENOENT ? std::string("no such file") : std::strerror(error)));
+        const std::string &given = st.file.empty() ? st.data : files_.at(st.file).file->name();
+        std::string name = handlerName(given);
+        if (name.empty() || name[0] == ',') {
+            print(pad(st.text) + "no such file (the handler opens no name that is empty or begins with a comma)");
             return;
         }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        std::string data = bytes.str();
-        print(pad(st.text) + std::to_string(data.size()) + (data.size() == 1 ? " byte" : " bytes"));
-        std::fflush(out_);
-        showLines(out_, data, true, "    ");
+        Input in(name);
+        if (!in.ok()) {
+            print(pad(st.text) + (in.error() == ENOENT ? std::string("no such file") : std::strerror(in.error())));
+            return;
+        }
+        if (in.isDirectory() || !in.isRegular()) {
+            print(pad(st.text) + (in.isDirectory() ? "a directory, not a file" : "not a regular file"));
+            return;
+        }
+        uint64_t size = in.size();
+        print(pad(st.text) + std::to_string(size) + (size == 1 ? " byte" : " bytes"));
+        Shown shown = showFile(in, out_, true, "    ", size);
+        if (shown.readFailed)
+            print("    reading stopped after " + std::to_string(shown.bytes) + " bytes: " + std::strerror(in.error()));
     }
 
     std::string pad(const std::string &text) const
@@ -155,42 +174,23 @@ private:
         return line;
     }
 
-    void print(const std::string &line)
+    void print(std::string line)
     {
-        std::fprintf(out_, "%s\n", line.c_str());
+        line += '\n';
+        out_.put(line);
     }
 
     std::string_view origin_;
-    std::FILE *out_;
+    Output &out_;
     std::FILE *err_;
     std::map<std::string, OpenedFile> files_;
     size_t column_ = 0;
-    int mismatches_ = 0;
+    RunResult result_;
 };
 
 }  // namespace
 
-std::string_view statusMeaning(int status)
-{
-    switch (status) {
-    case 5: return "optional file absent";
-    case 7: return "no reel or unit";
-    case 10: return "at end";
-    case 30: return "permanent error";
-    case 35: return "file not found";
-    case 37: return "open mode not possible";
-    case 39: return "attributes conflict";
-    case 41: return "already open or in use";
-    case 42: return "not open";
-    case 44: return "record length out of range";
-    case 46: return "read after end";
-    case 47: return "not open for input";
-    case 48: return "not open for output";
-    default: return "";
-    }
-}
-
-int runScript(const Script &script, std::string_view origin, std::FILE *out, std::FILE *err)
+RunResult runScript(const Script &script, std::string_view origin, Output &out, std::FILE *err)
 {
     return Runner(origin, out, err).run(script);
 }

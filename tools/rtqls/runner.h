@@ -8,17 +8,21 @@
 #include <cstdio>
 #include <string_view>
 
+#include "io.h"
 #include "script.h"
 
 namespace rtqls {
 
-/* Runs every statement in order, printing to out; each unmet expectation is
- * also told on err, as origin:line. Relative external names are taken from the
- * current directory. Returns the number of unmet expectations. */
-int runScript(const Script &script, std::string_view origin, std::FILE *out, std::FILE *err);
+struct RunResult {
+    int mismatches = 0;  // statements that did not meet their expectation
+    int failures = 0;    // statements without one that gave 30 or above
+    int statementsRun = 0;
+};
 
-/* A few words on what a status means to a COBOL program; empty for 00. */
-std::string_view statusMeaning(int status);
+/* Runs every statement in order, printing to out, until out fails; each
+ * mismatch and each failure is also told on err, as origin:line. Relative
+ * external names are taken from the current directory. */
+RunResult runScript(const Script &script, std::string_view origin, Output &out, std::FILE *err);
 
 }  // namespace rtqls
 

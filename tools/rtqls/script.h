@@ -20,6 +20,11 @@ enum class Verb { Select, Open, Write, Read, Close, Dump, Display };
 enum class Advance { None, Lines, Page };
 enum class CloseKind { Normal, Reel, Unit };
 
+/* The longest record a file may declare, and the most lines one ADVANCING
+ * phrase may ask (what the host's 32-bit field holds). */
+constexpr uint32_t maxRecordLength = 64u * 1024 * 1024;
+constexpr uint32_t maxAdvanceLines = UINT32_MAX;
+
 /* "*> expect NN" after a statement, optionally with the record a READ must
  * deliver: "*> expect 00 "AB"". */
 struct Expectation {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "script.h"
+#include "visible.h"
 
 namespace rtqls {
 
@@ -51,6 +52,8 @@ std::string lexQuoted(std::string_view line, size_t &pos)
         if (pos >= line.size())
             throw SyntaxError("literal without its closing " + std::string(1, quote));
         char c = line[pos++];
+        if (c == '\0')
+            throw SyntaxError("a NUL byte in a literal (X\"00\" writes one)");
         if (c != quote) {
             bytes += c;
         } else if (pos < line.size() && line[pos] == quote) {
@@ -110,7 +113,7 @@ std::vector<Token> lex(std::string_view line, std::string &comment, size_t &code
                 u = char(std::toupper(static_cast<unsigned char>(u)));
             tokens.push_back({Kind::Word, upper, word});
         } else {
-            throw SyntaxError(std::string("unexpected character '") + c + "'");
+            throw SyntaxError("unexpected character '" + visible(std::string_view(&c, 1)) + "'");
         }
     }
     return tokens;
@@ -155,11 +158,14 @@ public:
         const Token *token = peek();
         if (token == nullptr || !isNumber(*token))
             throw SyntaxError("expected " + std::string(what) + " (a number), found " + found());
-        if (token->text.size() > 10 || std::stoull(token->text) > limit)
+        // Leading zeros add nothing to the value.
+        std::string digits = token->text;
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        if (digits.size() > 10 || std::stoull(digits) > limit)
             throw SyntaxError(std::string(what) + " " + token->shown + " is larger than " +
                               std::to_string(limit));
         ++pos_;
-        return static_cast<uint32_t>(std::stoul(token->text));
+        return static_cast<uint32_t>(std::stoull(digits));
     }
 
     bool peekNumber() const { return peek() != nullptr && isNumber(*peek()); }
@@ -220,14 +226,15 @@ private:
     size_t pos_ = 0;
 };
 
-constexpr uint32_t maxRecordLength = 64u * 1024 * 1024;
-
 class Parser {
 public:
     explicit Parser(std::string_view origin) : origin_(origin) {}
 
     Script run(std::string_view source)
     {
+        // Editors that save UTF-8 may begin the file with a byte order mark.
+        if (source.substr(0, 3) == "\xEF\xBB\xBF")
+            source.remove_prefix(3);
         int lineNo = 0;
         while (!source.empty()) {
             size_t end = source.find('\n');
@@ -279,7 +286,7 @@ private:
             parseRead(cur, st);
         else if (verb == "CLOSE")
             parseClose(cur, st);
-        else if (verb == "DUMP" || verb == "SHOW")
+        else if (verb == "DUMP")
             parseDump(cur, st);
         else if (verb == "DISPLAY")
             parseDisplay(cur, st);
@@ -294,20 +301,33 @@ private:
         script_.statements.push_back(std::move(st));
     }
 
+    /* A comment whose first word is EXPECT states the outcome, and must then
+     * be well formed; any other comment is free text. */
     Expectation parseExpectation(const std::string &comment)
     {
         Expectation expect;
-        std::string ignored;
-        size_t end = 0;
+        size_t start = 0;
+        while (start < comment.size() && std::isspace(static_cast<unsigned char>(comment[start])))
+            ++start;
+        size_t end = start;
+        while (end < comment.size() && isWordChar(comment[end]))
+            ++end;
+        std::string first = comment.substr(start, end - start);
+        for (char &c : first)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (first != "EXPECT")
+            return expect;
+        std::string nested;
+        size_t codeEnd = 0;
         std::vector<Token> tokens;
         try {
-            tokens = lex(comment, ignored, end);
-        } catch (const SyntaxError &) {
-            return expect;  // free text that merely looks odd to the lexer
+            tokens = lex(std::string_view(comment).substr(end), nested, codeEnd);
+        } catch (const SyntaxError &error) {
+            throw SyntaxError(std::string("in the expectation: ") + error.what());
         }
+        if (codeEnd != comment.size() - end)
+            throw SyntaxError("a comment inside the expectation");
         Cursor cur(tokens);
-        if (!cur.accept("EXPECT"))
-            return expect;
         const Token *token = cur.peek();
         if (token == nullptr || !isNumber(*token) || token->text.size() != 2)
             throw SyntaxError("expected a two-digit status after 'expect', found " + cur.found());
@@ -318,6 +338,15 @@ private:
         if (!cur.atEnd())
             throw SyntaxError("unexpected " + cur.found() + " in the expectation");
         return expect;
+    }
+
+    /* A name handed to the system, which would end it at a NUL byte. */
+    static std::string externalName(Cursor &cur)
+    {
+        std::string name = cur.literal("the external file name");
+        if (name.find('\0') != std::string::npos)
+            throw SyntaxError("the external file name holds a NUL byte");
+        return name;
     }
 
     std::string declaredFile(Cursor &cur)
@@ -335,7 +364,7 @@ private:
         st.file = cur.name("the file's name after SELECT");
         cur.expect("ASSIGN", "the file's name");
         cur.accept("TO");
-        st.spec.name = cur.literal("the external file name");
+        st.spec.name = externalName(cur);
         while (!cur.atEnd() && cur.peek()->kind == Kind::Word) {
             if (cur.accept("OPTIONAL")) {
                 optional = true;
@@ -421,7 +450,7 @@ private:
             return;
         }
         st.advance = Advance::Lines;
-        st.lines = cur.number("the number of lines after ADVANCING", UINT32_MAX);
+        st.lines = cur.number("the number of lines after ADVANCING", maxAdvanceLines);
         if (!cur.accept("LINES"))
             cur.accept("LINE");
     }
@@ -448,7 +477,7 @@ private:
     {
         st.verb = Verb::Dump;
         if (cur.peekLiteral())
-            st.data = cur.literal("the file name");
+            st.data = externalName(cur);
         else
             st.file = declaredFile(cur);
     }

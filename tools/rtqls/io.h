@@ -1,0 +1,90 @@
+/*
+ * The tool's one way of reading a file or standard input (in bounded pieces,
+ * every failure kept with its error number), its one way of writing to
+ * standard output (the first failure kept, nothing written after it), and
+ * the handler's rule for the name of a file.
+ */
+#ifndef RTQLS_IO_H
+#define RTQLS_IO_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace rtqls {
+
+/* The name as the handler opens it: trailing space, tab, LF, VT, FF and CR
+ * are not part of it. */
+std::string handlerName(std::string_view name);
+
+/* An open file or standard input, read a piece at a time. */
+class Input {
+public:
+    /* Standard input; not closed at the end. */
+    static Input standardInput();
+    /* Opens the path for reading; check ok(). */
+    explicit Input(const std::string &path);
+    Input(Input &&other) noexcept;
+    ~Input();
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+    Input &operator=(Input &&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    /* The error number of the failed open or of the last failed read. */
+    int error() const { return error_; }
+
+    /* Up to size bytes: how many were read, 0 at the end, -1 on failure. */
+    ssize_t read(char *buffer, size_t size);
+    /* The same from offset, without moving; for regular files only. */
+    ssize_t readAt(char *buffer, size_t size, uint64_t offset);
+    /* Bytes read so far by read(). */
+    uint64_t position() const { return position_; }
+
+    bool isDirectory() const;
+    bool isRegular() const;
+    /* The size of a regular file now. */
+    uint64_t size() const;
+
+    /* Reads what is left, at most limit bytes, onto the end of out; false on
+     * a failed read, or with error() EFBIG when there was more than limit. */
+    bool readAll(std::string &out, size_t limit);
+
+private:
+    Input(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    int fd_ = -1;
+    bool owned_ = true;
+    int error_ = 0;
+    uint64_t position_ = 0;
+};
+
+/* A stream the tool writes its report to. Once a write fails nothing more
+ * is written, and the first failure is kept. */
+class Output {
+public:
+    explicit Output(std::FILE *stream) : stream_(stream) {}
+    bool put(std::string_view bytes);
+    /* Writes out what is buffered; false when anything failed. */
+    bool finish();
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
+    /* A reader that went away: the end a pipeline such as `| head` expects,
+     * told to nobody. */
+    bool readerGone() const;
+    std::FILE *stream() const { return stream_; }
+
+private:
+    std::FILE *stream_;
+    int error_ = 0;
+};
+
+/* How a command ends after a failure of its standard output: quietly for a
+ * reader that went away, with a message otherwise; always exit status 1. */
+int standardOutputFailed(const char *command, const Output &out);
+
+}  // namespace rtqls
+
+#endif
