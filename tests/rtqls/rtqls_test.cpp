@@ -1,14 +1,22 @@
 /*
  * Tests of the rtqls program, started as a process of its own (through the
  * build's emulator when there is one) in a fresh directory per test, with
- * standard input on a real pipe: the examples must print exactly their
- * .expected files, the subcommands must leave the right bytes on disk and
- * give them back, and every misuse must end with a message and its exit
- * status.
+ * its standard streams on real pipes, files, devices and sockets: the
+ * examples must print exactly their .expected files, the subcommands must
+ * leave the right bytes on disk and give them back, every misuse and every
+ * failing input or output must end with its message and exit status, and
+ * no input may make it grow without bound.
  */
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,59 +32,183 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+/* Where the program's standard input comes from. */
+enum class In {
+    Text,               // a pipe carrying the input, then closed
+    Directory,          // the test's directory: every read fails
+    DevZero,            // /dev/zero: endless, without a single LF
+    ResetAfterInput,    // a socket carrying the input, reset once the target exists
+};
+
+/* Where its standard output goes. */
+enum class Out {
+    File,               // a file the test reads afterwards
+    DevFull,            // /dev/full: every write fails with ENOSPC
+    ClosedPipe,         // a pipe nobody reads any more
+    ClosedPipeIgnored,  // the same, with SIGPIPE ignored by the program
+    ReadThenClose,      // a pipe the test reads `drain` bytes of, then closes
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    In in = In::Text;
+    std::string input;
+    Out out = Out::File;
+    std::vector<std::string> env;
+    rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE, when not 0
+    rlim_t addressSpaceLimit = 0;  // RLIMIT_AS, when not 0
+    std::string target;        // for ResetAfterInput: the file whose creation is awaited
+    size_t drain = 0;          // for ReadThenClose
+};
+
 struct Outcome {
     int exit = -1;
     std::string out;
     std::string err;
+    long peakKb = 0;           // the program's peak resident size
 };
 
-using testfiles::readFile;
-using testfiles::writeFile;
+/* Waits for the child and its resource usage: its exit status, or 128 + the
+ * signal that ended it. */
+int finishWithUsage(pid_t pid, long &peakKb)
+{
+    int status = 0;
+    struct rusage usage {};
+    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/* Polls until the file is there; false after half a minute. */
+bool awaitFile(const fs::path &path)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (fs::exists(path))
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
 
 class Rtqls : public TempDirTest {
 protected:
-    /* rtqls with these arguments, in directory cwd (the test's own when
-     * empty), standard input fed through a pipe, extra environment. */
-    Outcome run(const std::vector<std::string> &args, const std::string &input = "", fs::path cwd = {},
-                const std::vector<std::string> &env = {})
+    /* rtqls with these arguments, in the test's directory, with standard
+     * input and output as the launch says. */
+    Outcome launch(const Launch &l)
     {
-        if (cwd.empty())
-            cwd = dir_;
         fs::path outPath = dir_ / ".stdout", errPath = dir_ / ".stderr";
-
-        int feed[2];
-        if (pipe(feed) != 0)
-            return {};
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = -1, feed = -1;
+        if (l.in == In::Text) {
+            int fds[2];
+            if (pipe(fds) != 0)
+                return {};
+            in = fds[0];
+            feed = fds[1];
+        } else if (l.in == In::ResetAfterInput) {
+            int fds[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+                return {};
+            in = fds[0];
+            feed = fds[1];
+            // Left unread at the test's end: closing that end then resets
+            // the connection instead of ending it.
+            if (write(in, "x", 1) != 1)
+                return {};
+        } else {
+            in = open(l.in == In::Directory ? dir_.c_str() : "/dev/zero", O_RDONLY);
+        }
+        int out = -1, drain = -1;
+        if (l.out == Out::File) {
+            out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else if (l.out == Out::DevFull) {
+            out = open("/dev/full", O_WRONLY);
+        } else {
+            int fds[2];
+            if (pipe(fds) != 0)
+                return {};
+            out = fds[1];
+            if (l.out == Out::ReadThenClose)
+                drain = fds[0];
+            else
+                close(fds[0]);
+        }
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const pid_t pid = testprocess::start(RTQLS_PROGRAM, args, feed[0], out, err, [&] {
-            if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0)
+        const pid_t pid = testprocess::start(RTQLS_PROGRAM, l.args, in, out, err, [&] {
+            if (in < 0 || out < 0 || err < 0 || chdir(dir_.c_str()) != 0)
                 _exit(126);
-            for (const std::string &setting : env)
+            for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ})
+                signal(sig, SIG_DFL);
+            if (l.out == Out::ClosedPipeIgnored)
+                signal(SIGPIPE, SIG_IGN);
+            if (l.fileSizeLimit != 0) {
+                // The limit is meant to fail writes, not to end the program.
+                signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit = {l.fileSizeLimit, l.fileSizeLimit};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    _exit(126);
+            }
+            if (l.addressSpaceLimit != 0) {
+                struct rlimit limit = {l.addressSpaceLimit, l.addressSpaceLimit};
+                if (setrlimit(RLIMIT_AS, &limit) != 0)
+                    _exit(126);
+            }
+            for (const std::string &setting : l.env)
                 putenv(const_cast<char *>(setting.c_str()));
         });
-        if (out >= 0)
-            close(out);
-        if (err >= 0)
-            close(err);
-        close(feed[0]);
-        for (size_t done = 0; done < input.size();) {
-            ssize_t put = write(feed[1], input.data() + done, input.size() - done);
-            if (put <= 0)
-                break;
-            done += size_t(put);
+        for (int fd : {in, out, err})
+            if (fd >= 0)
+                close(fd);
+        if (feed >= 0) {
+            for (size_t done = 0; done < l.input.size();) {
+                ssize_t put = write(feed, l.input.data() + done, l.input.size() - done);
+                if (put <= 0)
+                    break;
+                done += size_t(put);
+            }
+            if (l.in == In::ResetAfterInput) {
+                EXPECT_TRUE(awaitFile(dir_ / l.target)) << "the program never opened " << l.target;
+            }
+            close(feed);
         }
-        close(feed[1]);
+        if (drain >= 0) {
+            char buffer[65536];
+            for (size_t taken = 0; taken < l.drain;) {
+                ssize_t got = read(drain, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                taken += size_t(got);
+            }
+            close(drain);
+        }
         Outcome outcome;
-        outcome.exit = testprocess::finish(pid);
-        outcome.out = readFile(outPath);
+        outcome.exit = finishWithUsage(pid, outcome.peakKb);
+        outcome.out = readFile(outPath, "");
         outcome.err = readFile(errPath);
         fs::remove(outPath);
         fs::remove(errPath);
         return outcome;
     }
 
-    std::string file(const char *name) const { return (dir_ / name).string(); }
+    /* rtqls with these arguments, standard input fed through a pipe. */
+    Outcome run(const std::vector<std::string> &args, const std::string &input = "",
+                const std::vector<std::string> &env = {})
+    {
+        Launch l;
+        l.args = args;
+        l.input = input;
+        l.env = env;
+        return launch(l);
+    }
 
     const fs::path dir_ = dir();
 };
@@ -98,8 +230,17 @@ TEST_P(Example, PrintsItsExpectedOutput)
 INSTANTIATE_TEST_SUITE_P(Examples, Example,
                          ::testing::Values("road-of-one-file", "printed-report", "optional-file"),
                          [](const auto &info) {
-                             std::string name = info.param;
-                             std::erase(name, '-');
+                             // road-of-one-file: RoadOfOneFile
+                             std::string name;
+                             bool upper = true;
+                             for (const char *c = info.param; *c; ++c) {
+                                 if (*c == '-') {
+                                     upper = true;
+                                     continue;
+                                 }
+                                 name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                                 upper = false;
+                             }
                              return name;
                          });
 
@@ -115,13 +256,13 @@ TEST_F(Rtqls, WithoutDirAScriptWritesIntoATemporaryDirectoryItRemoves)
     fs::create_directory(dir_ / "tmp");
     fs::path script = dir_ / "s.rtq";
     writeFile(script, "SELECT F ASSIGN TO \"made.txt\".\nOPEN OUTPUT F.\nWRITE F FROM \"X\".\nCLOSE F.\nDUMP F.\n");
-    Outcome o = run({"run", script.string()}, "", dir_, {"TMPDIR=" + (dir_ / "tmp").string()});
+    Outcome o = run({"run", script.string()}, "", {"TMPDIR=" + (dir_ / "tmp").string()});
     ASSERT_EQ(o.exit, 0) << o.err;
     EXPECT_NE(o.out.find("3 bytes"), std::string::npos) << o.out;
     EXPECT_FALSE(fs::exists(dir_ / "made.txt"));
     EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
 
-    o = run({"run", "--keep", script.string()}, "", dir_, {"TMPDIR=" + (dir_ / "tmp").string()});
+    o = run({"run", "--keep", script.string()}, "", {"TMPDIR=" + (dir_ / "tmp").string()});
     ASSERT_EQ(o.exit, 0) << o.err;
     ASSERT_FALSE(fs::is_empty(dir_ / "tmp"));
     fs::path kept = fs::directory_iterator(dir_ / "tmp")->path();
@@ -435,7 +576,328 @@ TEST_P(Help, ShowsTheUsage)
 
 INSTANTIATE_TEST_SUITE_P(Commands, Help, ::testing::Values("", "run", "write", "read", "dump"),
                          [](const auto &info) {
-                             return std::string(*info.param ? info.param : "tool");
+                             std::string name = *info.param ? info.param : "tool";
+                             name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+                             return name;
                          });
+
+// ------------------------------------------- failing inputs and outputs
+
+/* The plain encoding of lines written one WRITE each: "LINE00001\r\n" ... */
+std::string numberedLines(int count, const char *end)
+{
+    std::string text;
+    char line[16];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(line, sizeof line, "LINE%05d", i);
+        text += line;
+        text += end;
+    }
+    return text;
+}
+
+struct TruthCase {
+    const char *name = "";
+    std::vector<std::string> args{};
+    std::string script{};               // s.rtq, when not empty
+    In in = In::Text;
+    std::string input{};
+    Out out = Out::File;
+    const char *before = nullptr;       // the target's bytes before; null: absent
+    int exit = 0;
+    std::vector<const char *> messages{}; // each on standard error, in order; none: it stays empty
+    std::string after = "<absent>";     // the target's bytes afterwards
+    const char *shown = "";             // on standard output
+    const char *target = "t.txt";
+    rlim_t fileSizeLimit = 0;
+};
+
+void PrintTo(const TruthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Truth : public Rtqls, public ::testing::WithParamInterface<TruthCase> {};
+
+TEST_P(Truth, ExitStatusMessageAndTarget)
+{
+    const TruthCase &c = GetParam();
+    if (!c.script.empty())
+        writeFile(dir_ / "s.rtq", c.script);
+    if (c.before != nullptr)
+        writeFile(dir_ / c.target, c.before);
+    Launch l;
+    l.args = c.args;
+    l.in = c.in;
+    l.input = c.input;
+    l.out = c.out;
+    l.fileSizeLimit = c.fileSizeLimit;
+    l.target = c.target;
+    Outcome o = launch(l);
+    EXPECT_EQ(o.exit, c.exit) << o.err;
+    if (c.messages.empty()) {
+        EXPECT_EQ(o.err, "");
+    }
+    size_t at = 0;
+    for (const char *message : c.messages) {
+        size_t found = o.err.find(message, at);
+        EXPECT_NE(found, std::string::npos) << "missing, in order: " << message << "\n" << o.err;
+        at = found == std::string::npos ? at : found + std::string_view(message).size();
+    }
+    EXPECT_NE(o.out.find(c.shown), std::string::npos) << o.out;
+    EXPECT_EQ(readFile(dir_ / c.target), c.after);
+}
+
+const std::vector<std::string> runScript = {"run", "--dir", ".", "s.rtq"};
+const char *const writeAB = "SELECT F ASSIGN TO \"t.txt\".\nOPEN OUTPUT F.\nWRITE F FROM \"AB\".\nCLOSE F.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, Truth,
+    ::testing::Values(
+        // Standard input that fails: before the OPEN, or part of the way.
+        TruthCase{.name = "WriteFromADirectoryLeavesTheTargetAsItWas",
+                  .args = {"write", "t.txt"}, .in = In::Directory, .before = "OLD\r\n", .exit = 1,
+                  .messages = {"cannot read standard input: Is a directory; 't.txt' not opened, left as it was"},
+                  .after = "OLD\r\n"},
+        TruthCase{.name = "WriteFromAResetSocketStopsAtTheLineItCouldNotRead",
+                  .args = {"write", "t.txt"}, .in = In::ResetAfterInput, .input = "AB\n", .before = nullptr,
+                  .exit = 1, .messages = {"line 2: cannot read standard input: Connection reset by peer"},
+                  .after = "AB\r\n"},
+        TruthCase{.name = "WriteRefusesALineAsSoonAsItIsLonger",
+                  .args = {"write", "--record-length", "5", "t.txt"}, .in = In::DevZero, .exit = 1,
+                  .messages = {"line 1: WRITE gave status 44 (record length out of range): the line has at least "},
+                  .after = ""},
+        TruthCase{.name = "WriteToAFullDiskSaysWhatReachedIt",
+                  .args = {"write", "t.txt"}, .input = numberedLines(2000, "\n"), .exit = 1,
+                  .messages = {"WRITE gave status 30 (permanent error); nothing more written",
+                               "'t.txt' holds 11005 bytes in 1000 whole lines; the lines still buffered when the "
+                               "disk refused did not reach it"},
+                  .after = numberedLines(2000, "\r\n").substr(0, 11005), .fileSizeLimit = 11005},
+        // Standard output that fails.
+        TruthCase{.name = "DumpToAFullDevice", .args = {"dump", "t.txt"}, .out = Out::DevFull, .before = "AB\r\n",
+                  .exit = 1, .messages = {"rtqls dump: standard output: No space left on device"},
+                  .after = "AB\r\n"},
+        TruthCase{.name = "ReadToAFullDevice", .args = {"read", "t.txt"}, .out = Out::DevFull, .before = "AB\r\n",
+                  .exit = 1, .messages = {"rtqls read: standard output: No space left on device"},
+                  .after = "AB\r\n"},
+        TruthCase{.name = "RunToAFullDevice", .args = runScript, .script = writeAB, .out = Out::DevFull,
+                  .exit = 1, .messages = {"rtqls run: standard output: No space left on device"},
+                  .after = "AB\r\n"},
+        TruthCase{.name = "DumpToAClosedPipeEndsQuietly", .args = {"dump", "t.txt"}, .out = Out::ClosedPipe,
+                  .before = "AB\r\n", .exit = 128 + SIGPIPE, .after = "AB\r\n"},
+        TruthCase{.name = "DumpToAClosedPipeIgnoringSigpipeEndsQuietly", .args = {"dump", "t.txt"},
+                  .out = Out::ClosedPipeIgnored, .before = "AB\r\n", .exit = 1, .after = "AB\r\n"},
+        TruthCase{.name = "ReadToAClosedPipeEndsQuietly", .args = {"read", "t.txt"}, .out = Out::ClosedPipe,
+                  .before = "AB\r\n", .exit = 128 + SIGPIPE, .after = "AB\r\n"},
+        TruthCase{.name = "RunToAClosedPipeEndsQuietly", .args = runScript, .script = writeAB,
+                  .out = Out::ClosedPipe, .exit = 128 + SIGPIPE, .after = "AB\r\n"},
+        // The exit status of run.
+        TruthCase{.name = "RunWithAFailureAndNoExpectation", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt\".\nOPEN INPUT F.\n", .exit = 1,
+                  .messages = {"s.rtq:2: OPEN INPUT F. gave status 35 (file not found), with no expectation",
+                               "s.rtq: 1 statement with no expectation failed"}},
+        TruthCase{.name = "RunWithTheFailureExpected", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt\".\nOPEN INPUT F. *> expect 35\n", .exit = 0},
+        TruthCase{.name = "RunWithAtEndAndNoExpectation", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt\".\nOPEN INPUT F.\nREAD F.\nCLOSE F.\n",
+                  .before = "", .exit = 0, .after = "", .shown = "10  at end"},
+        TruthCase{.name = "RunWithARefusedRecordAndNoExpectation", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt\" RECORD 1.\nOPEN OUTPUT F.\nWRITE F FROM \"AB\".\n"
+                            "CLOSE F.\n",
+                  .exit = 1, .messages = {"s.rtq:3: WRITE F FROM \"AB\". gave status 44"}, .after = ""},
+        // Script errors are never skipped.
+        TruthCase{.name = "ExpectationWithoutItsClosingQuote", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt\".\nOPEN INPUT F.\nREAD F. *> expect 00 \"AB\n",
+                  .before = "XY\r\n", .exit = 2,
+                  .messages = {"s.rtq:3: in the expectation: literal without its closing \"", "nothing run"},
+                  .after = "XY\r\n"},
+        TruthCase{.name = "ExpectationWithAComment", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt\".\nOPEN INPUT F. *> expect 00 *> 35\n", .exit = 2,
+                  .messages = {"s.rtq:2: a comment inside the expectation"}},
+        TruthCase{.name = "NulByteInALiteral", .args = runScript,
+                  .script = std::string("SELECT F ASSIGN TO \"n\0ul.txt\".\nOPEN OUTPUT F.\nCLOSE F.\n", 48),
+                  .exit = 2, .messages = {"s.rtq:1: a NUL byte in a literal"}, .target = "n"},
+        TruthCase{.name = "NulByteInAHexName", .args = runScript,
+                  .script = "SELECT F ASSIGN TO X\"6E00\".\nOPEN OUTPUT F.\nCLOSE F.\n", .exit = 2,
+                  .messages = {"s.rtq:1: the external file name holds a NUL byte"}, .target = "n"},
+        TruthCase{.name = "NulByteOutsideALiteral", .args = runScript,
+                  .script = std::string("DISPLAY \"A\" \0.\n", 15), .exit = 2,
+                  .messages = {"s.rtq:1: unexpected character '<NUL>'"}},
+        TruthCase{.name = "ByteOrderMarkAccepted", .args = runScript,
+                  .script = std::string("\xEF\xBB\xBF") + writeAB, .exit = 0, .after = "AB\r\n"},
+        TruthCase{.name = "RecordLengthWithLeadingZeros", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt\" RECORD 0000000000000000000005.\nOPEN OUTPUT F.\n"
+                            "WRITE F FROM \"ABCDEF\". *> expect 44\nWRITE F FROM \"ABCDE\" AFTER 00000000000001 LINE."
+                            " *> expect 00\nCLOSE F.\n",
+                  .exit = 0, .after = "\r\nABCDE\r\n"},
+        // DUMP names files as the handler does, and shows files only.
+        TruthCase{.name = "DumpOfANameWithTrailingSpaces", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt \t\".\nOPEN OUTPUT F.\nWRITE F FROM \"AB\".\nCLOSE F.\n"
+                            "DUMP F.\nDUMP \"t.txt  \".\n",
+                  .exit = 0, .after = "AB\r\n",
+                  .shown = "DUMP F.             4 bytes\n    41 42 0D 0A  AB<CR><LF>\n"
+                           "DUMP \"t.txt  \".     4 bytes\n"},
+        TruthCase{.name = "DumpCommandOfANameWithTrailingSpaces", .args = {"dump", "t.txt  "},
+                  .before = "AB\r\n", .exit = 0, .after = "AB\r\n", .shown = "AB<CR><LF>\n"},
+        TruthCase{.name = "DumpOfADirectory", .args = runScript, .script = "DUMP \".\".\nDUMP \"/dev/null\".\n",
+                  .exit = 0, .shown = "DUMP \".\".          a directory, not a file\n"
+                                      "DUMP \"/dev/null\".  not a regular file\n"},
+        TruthCase{.name = "DumpOfARefusedName", .args = runScript, .script = "DUMP \",t.txt\".\n",
+                  .before = "AB\r\n", .exit = 0, .after = "AB\r\n",
+                  .shown = "no such file (the handler opens no name that is empty or begins with a comma)"},
+        TruthCase{.name = "DumpCommandOfADirectory", .args = {"dump", "."}, .exit = 1,
+                  .messages = {"rtqls dump: cannot read '.': Is a directory"}},
+        // One ADVANCING limit: the host's 32-bit field.
+        TruthCase{.name = "WriteAdvanceBeyondTheLimit", .args = {"write", "--advance", "4294967296", "t.txt"},
+                  .input = "AB\n", .exit = 2, .messages = {"--advance wants a number from 0 to 4294967295"}},
+        TruthCase{.name = "ScriptAdvanceBeyondTheLimit", .args = runScript,
+                  .script = "SELECT F ASSIGN TO \"t.txt\".\nOPEN OUTPUT F.\nWRITE F FROM \"A\" AFTER 4294967296.\n",
+                  .exit = 2,
+                  .messages = {"s.rtq:3: the number of lines after ADVANCING 4294967296 is larger than 4294967295"}},
+        TruthCase{.name = "WriteAdvanceOfMoreThanAMillionLines",
+                  .args = {"write", "--advance", "1000001", "t.txt"}, .input = "AB\n", .exit = 0,
+                  .after = std::string(1000000, '\n') + "AB\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------- bounded memory
+
+struct MemoryCase {
+    const char *name;
+    std::vector<std::string> args;
+    Out out;
+    size_t drain;        // bytes of output read before the pipe is closed
+    int exit;
+    const char *message; // on standard error
+};
+
+void PrintTo(const MemoryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Memory : public Rtqls, public ::testing::WithParamInterface<MemoryCase> {};
+
+/* An endless input, stopped by the program itself or by the reader of its
+ * output going away: its peak resident size may exceed that of a dump of a
+ * four-byte file by a fixed amount only, far less than the input it read. */
+TEST_P(Memory, EndlessInputKeepsThePeakResidentSizeBounded)
+{
+    const MemoryCase &c = GetParam();
+    constexpr long allowanceKb = 16 * 1024;
+    std::vector<std::string> env;
+    if (sanitized) {
+        // Freed memory held back by the sanitizer is not the program's.
+        env = {"ASAN_OPTIONS=quarantine_size_mb=1:hard_rss_limit_mb=1024",
+               "TSAN_OPTIONS=hard_rss_limit_mb=1024"};
+    }
+    writeFile(dir_ / "t.txt", "AB\r\n");
+    Launch base;
+    base.args = {"dump", "--hex", "t.txt"};
+    base.env = env;
+    Outcome small = launch(base);
+    ASSERT_EQ(small.exit, 0) << small.err;
+
+    Launch l;
+    l.args = c.args;
+    l.in = In::DevZero;
+    l.out = c.out;
+    l.drain = c.drain;
+    l.env = env;
+    // Should the program grow after all, it is stopped long before it could
+    // take the machine's memory (under the emulator the guest's 4 GiB do).
+    if (testprocess::emulatorWords().empty() && !sanitized)
+        l.addressSpaceLimit = rlim_t(1) << 30;
+    Outcome o = launch(l);
+    EXPECT_EQ(o.exit, c.exit) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_LT(o.peakKb, small.peakKb + allowanceKb) << "a dump of 4 bytes peaked at " << small.peakKb << " KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, Memory,
+    ::testing::Values(
+        MemoryCase{"WriteFromDevZero", {"write", "t.txt"}, Out::File, 0, 1,
+                   "line 1: WRITE gave status 44 (record length out of range): the line has at least"},
+        MemoryCase{"DumpOfDevZero", {"dump", "/dev/zero"}, Out::ReadThenClose, size_t(192) << 20, 128 + SIGPIPE, ""},
+        MemoryCase{"DumpWithHexOfDevZero", {"dump", "--hex", "/dev/zero"}, Out::ReadThenClose, size_t(192) << 20,
+                   128 + SIGPIPE, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ------------------------------------------- a run ended by a signal
+
+struct EndingCase {
+    const char *name;
+    int signal;
+};
+
+void PrintTo(const EndingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EndedRun : public Rtqls, public ::testing::WithParamInterface<EndingCase> {};
+
+/* The run writes a file into its temporary directory, then waits in a READ
+ * of a FIFO until the signal ends it. */
+TEST_P(EndedRun, RemovesItsTemporaryDirectory)
+{
+    const EndingCase &c = GetParam();
+    fs::create_directory(dir_ / "tmp");
+    fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writeFile(dir_ / "s.rtq", "SELECT G ASSIGN TO \"made.txt\".\nOPEN OUTPUT G.\nWRITE G FROM \"X\".\nCLOSE G.\n"
+                              "SELECT F ASSIGN TO \"" + fifo.string() + "\".\nOPEN INPUT F.\nREAD F.\n");
+    fs::path errPath = dir_ / "err";
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null = open("/dev/null", O_RDWR);
+    std::string tmpdir = "TMPDIR=" + (dir_ / "tmp").string();
+    pid_t pid = testprocess::start(RTQLS_PROGRAM, {"run", (dir_ / "s.rtq").string()}, null, null, err, [&] {
+        for (int sig : {SIGINT, SIGTERM, SIGPIPE})
+            signal(sig, SIG_DFL);
+        putenv(tmpdir.data());
+    });
+    close(err);
+    close(null);
+    ASSERT_GT(pid, 0);
+    // The FIFO opens for writing once the run has it open for reading.
+    int writer = -1;
+    for (int i = 0; i < 3000 && writer < 0; ++i) {
+        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            usleep(10000);
+    }
+    EXPECT_GE(writer, 0) << "the run never opened the FIFO";
+    std::vector<fs::path> made;
+    for (const auto &entry : fs::directory_iterator(dir_ / "tmp"))
+        made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(readFile(made[0] / "made.txt"), "X\r\n");
+
+    kill(pid, c.signal);
+    EXPECT_EQ(testprocess::finish(pid), 128 + c.signal);
+    if (writer >= 0)
+        close(writer);
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << made[0];
+    EXPECT_EQ(readFile(errPath), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, EndedRun,
+                         ::testing::Values(EndingCase{"Sigint", SIGINT}, EndingCase{"Sigterm", SIGTERM},
+                                           EndingCase{"Sigpipe", SIGPIPE}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Rtqls, ARunEndedByAClosedPipeRemovesItsTemporaryDirectory)
+{
+    fs::create_directory(dir_ / "tmp");
+    writeFile(dir_ / "s.rtq", writeAB);
+    Launch l;
+    l.args = {"run", "s.rtq"};
+    l.out = Out::ClosedPipe;
+    l.env = {"TMPDIR=" + (dir_ / "tmp").string()};
+    Outcome o = launch(l);
+    EXPECT_EQ(o.exit, 128 + SIGPIPE) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
 
 }  // namespace

@@ -13,24 +13,45 @@ namespace {
 
 const char hexDigits[] = "0123456789ABCDEF";
 
+/* How each byte is shown, worked out once. */
+struct Spelling {
+    char text[6];
+    unsigned char length;
+};
+
+struct Spellings {
+    Spelling of[256];
+    Spellings()
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string out;
+            switch (byte) {
+            case 0x0D: out = "<CR>"; break;
+            case 0x0A: out = "<LF>"; break;
+            case 0x0C: out = "<FF>"; break;
+            case 0x1A: out = "<SUB>"; break;
+            case 0x00: out = "<NUL>"; break;
+            default:
+                if (byte >= 0x20 && byte < 0x7F && byte != '<') {
+                    out = char(byte);
+                } else {
+                    out = "<x";
+                    out += hexDigits[byte >> 4];
+                    out += hexDigits[byte & 0x0F];
+                    out += '>';
+                }
+            }
+            out.copy(of[byte].text, out.size());
+            of[byte].length = static_cast<unsigned char>(out.size());
+        }
+    }
+};
+
+const Spellings spellings;
+
 void appendEscaped(std::string &out, unsigned char byte)
 {
-    switch (byte) {
-    case 0x0D: out += "<CR>"; return;
-    case 0x0A: out += "<LF>"; return;
-    case 0x0C: out += "<FF>"; return;
-    case 0x1A: out += "<SUB>"; return;
-    case 0x00: out += "<NUL>"; return;
-    default: break;
-    }
-    if (byte >= 0x20 && byte < 0x7F && byte != '<') {
-        out += char(byte);
-        return;
-    }
-    out += "<x";
-    out += hexDigits[byte >> 4];
-    out += hexDigits[byte & 0x0F];
-    out += '>';
+    out.append(spellings.of[byte].text, spellings.of[byte].length);
 }
 
 void appendVisible(std::string &out, std::string_view bytes)
@@ -75,14 +96,14 @@ public:
             bytes.remove_prefix(length);
             bool ends = part.back() == '\n';
             if (!hex_) {
-                std::string text;
+                text_.clear();
                 if (atLineStart_)
-                    text = indent_;
-                appendVisible(text, part);
+                    text_ = indent_;
+                appendVisible(text_, part);
                 if (ends)
-                    text += '\n';
+                    text_ += '\n';
                 atLineStart_ = ends;
-                out_.put(text);
+                out_.put(text_);
                 continue;
             }
             line_.append(part);
@@ -170,7 +191,8 @@ private:
 
     void show(std::string_view bytes)
     {
-        std::string text(indent_);
+        std::string &text = text_;
+        text = indent_;
         size_t start = text.size();
         for (unsigned char byte : bytes) {
             if (text.size() > start)
@@ -195,6 +217,7 @@ private:
     bool atLineStart_ = true;
     size_t width_ = 0;
     std::string line_;
+    std::string text_;  // the output being made, kept to spare allocations
     std::string_view rest_;  // of the piece being fed, not yet looked at
     std::string held_;
     std::vector<size_t> heldEnds_;
