@@ -95,9 +95,11 @@ void checkRun(const Script &script)
     for (const Statement &st : script.statements) {
         if (st.verb == Verb::Display)
             continue;
+        // A dump may show the same bytes inside a line: only a line's start counts.
         size_t found = shown.find(st.text, at);
-        FUZZ_CHECK(found != std::string::npos && (found == 0 || shown[found - 1] == '\n'),
-                   "line %d not echoed: %s", st.line, st.text.c_str());
+        while (found != std::string::npos && found != 0 && shown[found - 1] != '\n')
+            found = shown.find(st.text, found + 1);
+        FUZZ_CHECK(found != std::string::npos, "line %d not echoed: %s", st.line, st.text.c_str());
         at = found + st.text.size();
     }
 }

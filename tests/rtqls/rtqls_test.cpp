@@ -747,6 +747,9 @@ INSTANTIATE_TEST_SUITE_P(
                   .shown = "no such file (the handler opens no name that is empty or begins with a comma)"},
         TruthCase{.name = "DumpCommandOfADirectory", .args = {"dump", "."}, .exit = 1,
                   .messages = {"rtqls dump: cannot read '.': Is a directory"}},
+        TruthCase{.name = "DumpCommandOfARefusedName", .args = {"dump", ",t.txt"}, .before = "AB\r\n", .exit = 1,
+                  .messages = {"cannot read ',t.txt': the handler opens no name that is empty or begins with a comma"},
+                  .after = "AB\r\n", .target = ",t.txt"},
         // One ADVANCING limit: the host's 32-bit field.
         TruthCase{.name = "WriteAdvanceBeyondTheLimit", .args = {"write", "--advance", "4294967296", "t.txt"},
                   .input = "AB\n", .exit = 2, .messages = {"--advance wants a number from 0 to 4294967295"}},

@@ -496,6 +496,10 @@ int dumpCommand(const Args &args)
             return int(exitOk);
         }
         const std::string &name = parsed.operand;
+        if (handlerRefuses(name)) {
+            std::fprintf(stderr, "rtqls dump: cannot read '%s': %s\n", name.c_str(), refusedName);
+            return int(exitFailed);
+        }
         Input in(handlerName(name));
         if (!in.ok() || in.isDirectory()) {
             std::fprintf(stderr, "rtqls dump: cannot read '%s': %s\n", name.c_str(),

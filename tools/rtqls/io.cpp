@@ -27,6 +27,12 @@ std::string handlerName(std::string_view name)
     return std::string(name);
 }
 
+bool handlerRefuses(std::string_view name)
+{
+    std::string trimmed = handlerName(name);
+    return trimmed.empty() || trimmed[0] == ',';
+}
+
 Input Input::standardInput()
 {
     return Input(0, false);

@@ -20,6 +20,11 @@ namespace rtqls {
  * are not part of it. */
 std::string handlerName(std::string_view name);
 
+/* True for a name the handler refuses to open whatever is on disk: empty
+ * (once trimmed), or beginning with a comma. */
+bool handlerRefuses(std::string_view name);
+constexpr const char *refusedName = "the handler opens no name that is empty or begins with a comma";
+
 /* An open file or standard input, read a piece at a time. */
 class Input {
 public:

@@ -146,12 +146,11 @@ private:
     void dump(const Statement &st)
     {
         const std::string &given = st.file.empty() ? st.data : files_.at(st.file).file->name();
-        std::string name = handlerName(given);
-        if (name.empty() || name[0] == ',') {
-            print(pad(st.text) + "no such file (the handler opens no name that is empty or begins with a comma)");
+        if (handlerRefuses(given)) {
+            print(pad(st.text) + "no such file (" + refusedName + ")");
             return;
         }
-        Input in(name);
+        Input in(handlerName(given));
         if (!in.ok()) {
             print(pad(st.text) + (in.error() == ENOENT ? std::string("no such file") : std::strerror(in.error())));
             return;
