@@ -54,6 +54,7 @@ struct OpenCase {
     unsigned slots;         // slots the OPEN fills
     const char *diskAfter;  // nullptr: no entry; kIsDir; else the bytes
     uint32_t handlerBitsBefore = 0;
+    uint8_t declFlags = 0;  // not 0: the whole byte, instead of `optional`
 };
 void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.label; }
 
@@ -100,6 +101,12 @@ const OpenCase kOpenCases[] = {
      Stream::Null, 0, nullptr},
     {"input_optional_in_missing_directory", Disk::InMissingDir, true, 0x40, kInput, 5,
      RTQ_STATE_OPTIONAL_ABSENT, Stream::Kept, 0, nullptr},
+    // Only the 0x80 bit of declFlags makes a file OPTIONAL.
+    {"decl_flags_7f_input_absent", Disk::Absent, false, 0x40, kInput, 35, 0, Stream::Kept, 0, nullptr, 0, 0x7F},
+    {"decl_flags_7f_extend_absent", Disk::Absent, false, 0x40, kExtend, 35, 0, Stream::Kept, 0, nullptr, 0, 0x7F},
+    {"decl_flags_7f_io_absent", Disk::Absent, false, 0x40, kIO, 35, 0, Stream::Kept, 0, nullptr, 0, 0x7F},
+    {"decl_flags_ff_extend_absent_optional", Disk::Absent, true, 0x40, kExtend, 5, RTQ_STATE_OPTIONAL_ABSENT,
+     Stream::New, kWrite | kClose, "", 0, 0xFF},
 };
 
 void presetHostValues(FileRecords &r)
@@ -161,6 +168,8 @@ TEST_P(OpenTable, LeavesItsFieldsAndNothingElse)
     FileRecords r(path, 10);
     r.fd.fileAttributes = c.attributes;
     r.setOptional(c.optional);
+    if (c.declFlags != 0)
+        r.fd.declFlags = c.declFlags;
     r.init();
     presetHostValues(r);
     r.fcb.requestMode = c.mode;

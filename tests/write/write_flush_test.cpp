@@ -160,6 +160,7 @@ const FlushCase kFlushCases[] = {
     {"LengthEight", 0x20, 8, {"ABCDEFGH"}, "ABCDEFGH", "ABCDEFGH\r\n"},
     {"LengthEightTrimmedToThree", 0x20, 8, {"ABC     "}, "ABC", "ABC\r\n"},
     {"LengthSevenWaits", 0x20, 8, {"ABCDEFG"}, "", "ABCDEFG\r\n"},
+    {"LengthNineWaits", 0x20, 8, {"ABCDEFGHI"}, "", "ABCDEFGHI\r\n"},
     {"OnlyTheMatchingRecordWritesOut", 0x20, 8, {"AB", "ABCDEFGH", "CD"}, "AB\r\nABCDEFGH",
      "AB\r\nABCDEFGH\r\nCD\r\n"},
     {"OtherFlushBitsDoNothing", 0xDF, 8, {"ABCDEFGH"}, "", "ABCDEFGH\r\n"},
