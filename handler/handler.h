@@ -2,6 +2,16 @@
  * What the handler's source modules share: the entry routines, the workers
  * they guard, and the OPEN helpers. All of it is internal to the library;
  * only _IO_Init is exported.
+ *
+ * Each verb goes by three names, one per layer:
+ *
+ *   verb    module    entry routine (slot)                worker
+ *   OPEN    rtqlopn   _rtqLineSeqOpen   (openRoutine)     openFile
+ *   WRITE   rtqlwri   _rtqLineSeqWrite  (writeRoutine)    writeRecord
+ *   READ    rtqlrd    _rtqLineSeqRead   (readRoutine)     readRecord
+ *   CLOSE   rtqlcls   _rtqLineSeqClose  (closeRoutine)    closeFile
+ *
+ * and rtqlinit holds _IO_Init, which plants _rtqLineSeqOpen.
  */
 #ifndef RTQ_HANDLER_H
 #define RTQ_HANDLER_H

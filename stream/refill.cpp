@@ -81,7 +81,7 @@ size_t lsRefill(LsStream *s)
     }
 
     if (gathered == 1 && b[0] == LS_CR) {
-        // 5: a lone CR looks at one more raw byte.
+        // 4: a lone CR looks at one more raw byte.
         if (!(s->flags & LS_F_CTRLZ)) {
             unsigned char extra;
             const intptr_t r = lsSysRead(s->handle, &extra, 1);
@@ -104,7 +104,7 @@ size_t lsRefill(LsStream *s)
             }
         }
     } else {
-        // 4: CR LF becomes LF; every other CR stays. The runs between CRs
+        // 5: CR LF becomes LF; every other CR stays. The runs between CRs
         // move down whole.
         size_t out = 0;
         size_t i = 0;
