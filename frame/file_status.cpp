@@ -9,6 +9,12 @@ extern "C" void writeStatusItem(const FileDescription *fd, unsigned status)
     unsigned char *item = statusItemAddress(fd);
     if (item == nullptr)
         return;
+    if (status == 0 && !(fd->statusEncoding & (RTQ_STATUS_EBCDIC | RTQ_STATUS_NATIONAL))) {
+        // Nearly every READ and WRITE ends here.
+        item[0] = 0x30;
+        item[1] = 0x30;
+        return;
+    }
     unsigned tens = (status / 10) % 10;
     unsigned units = status % 10;
     if (fd->statusEncoding & RTQ_STATUS_EBCDIC) {

@@ -31,7 +31,9 @@ bool isTrailingWhiteSpace(unsigned char byte, bool ebcdicData)
 
 /*
  * Records are mostly padded with long runs of the space byte, so whole
- * 8-byte words of it are dropped first; the exact test finishes the rest.
+ * 8-byte words of it are dropped first, and the first word that is not all
+ * spaces tells where its last other byte lies; the exact test finishes from
+ * there (that byte may still be white space of another kind).
  */
 uint32_t trimmedLength(const unsigned char *record, uint32_t length, bool ebcdicData)
 {
@@ -40,8 +42,14 @@ uint32_t trimmedLength(const unsigned char *record, uint32_t length, bool ebcdic
     while (length >= 8) {
         uint64_t word;
         memcpy(&word, record + length - 8, sizeof word);
-        if (word != spaces)
+        const uint64_t other = word ^ spaces;
+        if (other != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The word's last byte in memory is its most significant.
+            length -= static_cast<uint32_t>(__builtin_clzll(other)) / 8;
+#endif
             break;
+        }
         length -= 8;
     }
     while (length > 0 && isTrailingWhiteSpace(record[length - 1], ebcdicData))
