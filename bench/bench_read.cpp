@@ -8,7 +8,8 @@
  * floor the same number of bytes. Sides rotate each round; ratios are
  * medians of the per-round ratios, with their range.
  *
- *   bench_read [--records N] [--rounds R] [--only handler|clib|floor]
+ *   bench_read [--records N] [--rounds R] [--only handler|clib|floor] [--length L [--padded]]
+ * --length runs the sweep's records of L bytes (bench_sweep) instead.
  * Exit status: 0 targets met, 1 a target missed, 2 the run itself failed.
  */
 #include <cstdio>
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
 {
     const std::size_t count = bench::recordCount(argc, argv);
     const int rounds = bench::roundCount(argc, argv, 9);
-    const bench::Workload w = bench::classicWorkload(count);
+    const bench::Workload w = bench::workloadFromArgs(argc, argv, count);
     bench::ScratchDir scratch;
     const std::string path = scratch.path("input.dat");
     bench::fairCWrite(w, path);
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
         bench::fail("the floor read " + std::to_string(floorBytes) + " bytes of " + std::to_string(size));
 
     std::printf("READ %zu records of %zu bytes, %d rounds (same records on both sides, %llu bytes)\n", count,
-                bench::kRecordLength, rounds, static_cast<unsigned long long>(size));
+                w.length, rounds, static_cast<unsigned long long>(size));
     const bool met = bench::reportThreeWay("READ 1e6 x 80 B", "fair C (fgets, memset pad)", t, size, 1.30,
                                            1 / 1.2);
     return met ? 0 : 1;

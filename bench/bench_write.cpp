@@ -7,7 +7,8 @@
  * The sides run in rotating order each round; ratios are medians of the
  * per-round ratios, with their range.
  *
- *   bench_write [--records N] [--rounds R] [--only handler|clib|floor]
+ *   bench_write [--records N] [--rounds R] [--only handler|clib|floor] [--length L [--padded]]
+ * --length runs the sweep's records of L bytes (bench_sweep) instead.
  * Exit status: 0 targets met, 1 a target missed, 2 the run itself failed.
  */
 #include <cstdio>
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
 {
     const std::size_t count = bench::recordCount(argc, argv);
     const int rounds = bench::roundCount(argc, argv, 9);
-    const bench::Workload w = bench::classicWorkload(count);
+    const bench::Workload w = bench::workloadFromArgs(argc, argv, count);
     const bench::FloorImage image = bench::floorImage(w);
     bench::ScratchDir scratch;
     const std::string hPath = scratch.path("handler.dat");
@@ -59,7 +60,7 @@ int main(int argc, char **argv)
     expectSame();
 
     std::printf("WRITE %zu records of %zu bytes, %d rounds (files byte-identical, %llu bytes)\n", count,
-                bench::kRecordLength, rounds, static_cast<unsigned long long>(w.fileBytes()));
+                w.length, rounds, static_cast<unsigned long long>(w.fileBytes()));
     const bool met = bench::reportThreeWay("WRITE 1e6 x 80 B", "fair C (fwrite, same trim)", t, w.fileBytes(),
                                            1.30, 1 / 1.2);
     return met ? 0 : 1;

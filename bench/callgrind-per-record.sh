@@ -5,17 +5,20 @@
 # difference of the counts, so OPEN, CLOSE and the workload's set-up drop
 # out. Counts are steady where times on a shared machine are not.
 #
-#   bench/callgrind-per-record.sh [BUILD_DIR]   (default build/bench)
+#   bench/callgrind-per-record.sh [BUILD_DIR [WORKLOAD...]]   (default build/bench)
+# WORKLOAD: extra arguments for both programs, e.g. --length 1024 --padded.
 set -eu
 src="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${1:-$src/build/bench}/bin"
+[ $# -gt 0 ] && shift
+workload=("$@")
 small=${RTQ_CALLGRIND_SMALL:-100000}
 large=${RTQ_CALLGRIND_LARGE:-200000}
 export TMPDIR="${TMPDIR:-/dev/shm}"
 
 collected() {  # program side function records
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "--toggle-collect=$3" \
-    "$bin/$1" --only "$2" --rounds 1 --records "$4" 2>&1 |
+    "$bin/$1" --only "$2" --rounds 1 --records "$4" "${workload[@]}" 2>&1 |
     awk '/Collected :/ { print $NF }'
 }
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "bench/bench_support.h"
@@ -126,6 +127,21 @@ Workload sweepWorkload(std::size_t length, bool padded, std::size_t count)
             fail("a sweep record trims to another length than planned");
     }
     return w;
+}
+
+Workload workloadFromArgs(int argc, char **argv, std::size_t count)
+{
+    bool padded = false;
+    long length = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--padded") == 0)
+            padded = true;
+        else if (std::strcmp(argv[i], "--length") == 0 && i + 1 < argc)
+            length = std::strtol(argv[i + 1], nullptr, 10);
+    }
+    if (length < 0)
+        fail("the record length must be positive");
+    return length > 0 ? sweepWorkload(static_cast<std::size_t>(length), padded, count) : classicWorkload(count);
 }
 
 void handlerWrite(const Workload &w, const std::string &path)

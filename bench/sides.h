@@ -63,6 +63,9 @@ Workload classicWorkload(std::size_t count);
  */
 Workload sweepWorkload(std::size_t length, bool padded, std::size_t count);
 
+/* "--length L [--padded]": the sweep's records; otherwise the classic ones. */
+Workload workloadFromArgs(int argc, char **argv, std::size_t count);
+
 /* The same trim as the handler's: 8-byte words of spaces, then the exact
  * white-space set. */
 std::size_t trimRecord(const char *record, std::size_t length);
