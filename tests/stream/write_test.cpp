@@ -139,6 +139,59 @@ TEST_F(WriteStream, BytesWaitUntilTheBufferIsFull)
     EXPECT_EQ(readFile(path("f")), full + "\r\nABCD");
 }
 
+/*
+ * What is on disk after each write: everything but the bytes since the
+ * buffer last filled, whether a long run travels through the buffer or
+ * past it. The expectation replays the rule itself: a buffer of 4096
+ * handed-over bytes, written out (translated) when full and more follows.
+ */
+struct WriteOutCase {
+    const char *name;
+    const char *mode;
+    std::vector<std::string> writes;
+};
+
+void PrintTo(const WriteOutCase &c, std::ostream *os) { *os << c.name; }
+
+class WriteOutPoints : public StreamTest, public ::testing::WithParamInterface<WriteOutCase> {};
+
+TEST_P(WriteOutPoints, DiskHoldsAllButTheLastBuffer)
+{
+    const WriteOutCase &c = GetParam();
+    const bool binary = c.mode[1] == 'b';
+    LsStream *s = lsOpen(path("f").c_str(), c.mode);
+    ASSERT_NE(s, nullptr);
+    std::string disk, pending;
+    for (size_t i = 0; i < c.writes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string &bytes = c.writes[i];
+        for (char b : bytes) {
+            if (pending.size() == 4096) {
+                disk += binary ? pending : formatmodel::encodeText(pending);
+                pending.clear();
+            }
+            pending += b;
+        }
+        ASSERT_EQ(lsWrite(bytes.data(), 1, bytes.size(), s), bytes.size());
+        EXPECT_EQ(readFile(path("f")), disk);
+    }
+    EXPECT_EQ(lsClose(s), 0);
+    EXPECT_EQ(readFile(path("f")), disk + (binary ? pending : formatmodel::encodeText(pending)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteOutPoints,
+    ::testing::Values(
+        WriteOutCase{"LongRunIntoEmptyBuffer", "w", {std::string(10000, 'x'), "y"}},
+        WriteOutCase{"LongRunAfterBufferedBytes", "w", {"A\nB", std::string(10000, 'x'), "\n"}},
+        WriteOutCase{"ExactBuffersWaitForMore", "w", {std::string(8192, 'x'), std::string(4096, 'y'), "\n"}},
+        WriteOutCase{"OneOverABuffer", "w", {std::string(4097, 'x'), std::string(4095, 'y'), "z"}},
+        WriteOutCase{"LfDeepInALongRun", "w", {"AB", std::string(9000, 'x') + "\n" + std::string(3000, 'y'), "\n"}},
+        WriteOutCase{"LfRightAfterTheBulk", "w", {std::string(8192, 'x') + "\n", "z"}},
+        WriteOutCase{"TextAppend", "a", {"A\n", std::string(20000, 'x'), "\n"}},
+        WriteOutCase{"BinaryAppend", "ab", {"A\n", std::string(20000, '\n'), std::string(9000, 'x')}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(WriteStream, AppendWritesAtTheEndAsItIsThen)
 {
     for (const char *mode : {"a", "ab"}) {
