@@ -1,5 +1,5 @@
 /*
- * Reading one delivered byte.
+ * Reading one delivered byte; a CR LF pair is one LF.
  */
 #include "stream/ls_impl.h"
 
@@ -9,5 +9,10 @@ int lsGetc(LsStream *s)
         return -1;
     if (s->rpos == s->rend && lsRefill(s) == 0)
         return -1;
-    return s->buf[s->rpos++];
+    const unsigned char c = s->buf[s->rpos++];
+    if (c == LS_CR && s->rpos < s->rend && s->buf[s->rpos] == LS_LF) {
+        ++s->rpos;
+        return LS_LF;
+    }
+    return c;
 }

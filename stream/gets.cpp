@@ -1,7 +1,8 @@
 /*
- * Reading a line into the caller's buffer, with fgets' meaning. The count
- * stored is reported as well, since NUL bytes are data and the caller
- * cannot find a line's length with strlen.
+ * Reading a line into the caller's buffer, with fgets' meaning, in one
+ * pass over the refilled bytes: find the LF, drop a CR right before it,
+ * copy once. The count stored is reported as well, since NUL bytes are data
+ * and the caller cannot find a line's length with strlen.
  */
 #include <string.h>
 
@@ -18,18 +19,33 @@ char *lsGets(char *buffer, size_t size, LsStream *s, size_t *stored)
     while (k + 1 < size) {
         if (s->rpos == s->rend && lsRefill(s) == 0)
             break;
-        size_t take = s->rend - s->rpos;
-        if (take > size - 1 - k)
-            take = size - 1 - k;
+        const size_t want = size - 1 - k;
+        const size_t avail = s->rend - s->rpos;
         const unsigned char *from = s->buf + s->rpos;
-        const void *lf = memchr(from, LS_LF, take);
-        if (lf != nullptr)
-            take = static_cast<size_t>(static_cast<const unsigned char *>(lf) - from) + 1;
+        // A CR LF pair hands out one byte for two, so one byte beyond what
+        // still fits may belong to the line's end.
+        const size_t window = avail <= want ? avail : want + 1;
+        const void *found = memchr(from, LS_LF, window);
+        if (found != nullptr) {
+            const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(found) - from);
+            if (at > 0 && from[at - 1] == LS_CR) {
+                memcpy(buffer + k, from, at - 1);
+                buffer[k + at - 1] = '\n';
+                k += at;
+                s->rpos += at + 1;
+                break;
+            }
+            if (at < want) {
+                memcpy(buffer + k, from, at + 1);
+                k += at + 1;
+                s->rpos += at + 1;
+                break;
+            }
+        }
+        const size_t take = avail < want ? avail : want;
         memcpy(buffer + k, from, take);
         k += take;
         s->rpos += take;
-        if (lf != nullptr)
-            break;
     }
     if (stored != nullptr)
         *stored = k;

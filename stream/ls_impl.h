@@ -13,8 +13,8 @@
 #include "stream/ls_stream.h"
 
 enum : size_t {
-    LS_BUFSIZE = 4096,  /* the one buffer of a stream */
-    LS_SCRATCH = 8192,  /* text translation of a full buffer fits at once */
+    LS_BUFSIZE = 4096,  /* the one buffer of a stream: bytes handed over or read */
+    LS_SCRATCH = 8192,  /* a full buffer once LF has become CR LF */
     LS_PATHMAX = 4096   /* names, NUL included */
 };
 
@@ -39,11 +39,24 @@ struct LsStream {
     unsigned flags;
     int kind;
     unsigned char held;
-    size_t rpos;     /* reading: delivered bytes buf[rpos, rend) */
+    /*
+     * Reading: the bytes of the last refill, buf[rpos, rend), as the file
+     * holds them; a CR right before an LF is dropped as the line is handed
+     * out. A pair is never split between refills (a final CR is held back).
+     */
+    size_t rpos;
     size_t rend;
-    size_t wlen;     /* writing: untranslated bytes buf[0, wlen) */
+    /*
+     * Writing: the bytes handed over, already in the form they take on
+     * disk (LF as CR LF in text mode), buf[0, wlen); wraw counts them as
+     * handed over. The buffer is full at LS_BUFSIZE handed-over bytes, the
+     * point at which it is written out, so translating as the bytes arrive
+     * changes neither the bytes nor the moments they reach the file.
+     */
+    size_t wlen;
+    size_t wraw;
     int64_t pos;     /* reading a disk file: raw position of the next read */
-    unsigned char buf[LS_BUFSIZE];
+    unsigned char buf[LS_SCRATCH];
 };
 
 /* Mode text to flags; false for a mode the layer does not know. */
@@ -70,11 +83,18 @@ int lsCutFinalCtrlZ(intptr_t h);
 void lsStartAfresh(LsStream *s, unsigned modeFlags);
 
 /*
- * Write out the first `count` buffered bytes (translated in text mode) and
- * keep the rest. On failure the error indicator is set and the buffer is
- * dropped. *rawDone receives how many buffered bytes fully reached the file.
+ * Write out the first `count` bytes of the buffer (as stored, translated)
+ * and keep the rest, which must hold no LF. On failure the error indicator
+ * is set and the buffer is dropped. *rawDone receives how many handed-over
+ * bytes fully reached the file.
  */
 int lsWriteOut(LsStream *s, size_t count, size_t *rawDone);
+
+/*
+ * Bytes straight to the file, past the buffer (positioned at the end first
+ * in append mode). False on failure; *written receives what reached it.
+ */
+bool lsWriteThrough(LsStream *s, const unsigned char *data, size_t size, size_t *written);
 
 /* Write out everything a writing stream holds. 0, or -1 on failure. */
 int lsDrain(LsStream *s);

@@ -40,6 +40,7 @@ void lsStartAfresh(LsStream *s, unsigned modeFlags)
     s->held = 0;
     s->rpos = s->rend = 0;
     s->wlen = 0;
+    s->wraw = 0;
     s->pos = 0;
 }
 

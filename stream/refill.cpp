@@ -1,7 +1,8 @@
 /*
  * Refilling the read buffer: the text rules of the line format applied to
  * at most 4096 raw bytes at a time. A CR at the end of a refill is held
- * back so that a CR LF pair split between two reads still becomes one LF;
+ * back so that a CR LF pair split between two reads still becomes one LF
+ * (the pair itself is turned into LF as it is handed out);
  * a Ctrl-Z that ends a disk file is never delivered; on anything else the
  * first Ctrl-Z ends the input for good.
  */
@@ -103,24 +104,9 @@ size_t lsRefill(LsStream *s)
                 }
             }
         }
-    } else {
-        // 5: CR LF becomes LF; every other CR stays. The runs between CRs
-        // move down whole.
-        size_t out = 0;
-        size_t i = 0;
-        while (const void *cr = memchr(b + i, LS_CR, n - i)) {
-            const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(cr) - b);
-            const bool pair = at + 1 < n && b[at + 1] == LS_LF;
-            const size_t keep = at - i + (pair ? 0 : 1);
-            if (out != i)
-                memmove(b + out, b + i, keep);
-            out += keep;
-            i = at + 1;
-        }
-        if (out != i)
-            memmove(b + out, b + i, n - i);
-        n = out + (n - i);
     }
+    // 5: CR LF becomes LF as the bytes are handed out (lsGets, lsGetc):
+    // the pair never straddles two refills, so it is always seen whole.
 
     if (n == 0)
         s->flags |= LS_F_EOF;

@@ -1,7 +1,11 @@
 /*
- * Handing bytes to a writing stream. They wait untranslated in the buffer
- * until it fills; on a character device everything up to the last LF of a
- * call goes out at once, so a terminal shows whole lines as they come.
+ * Handing bytes to a writing stream. They are stored in the form they take
+ * on disk (LF as CR LF in text mode) and wait until the buffer holds 4096
+ * handed-over bytes and more follow; a long run that needs no translation
+ * goes from the caller straight to the file, in the same order and at the
+ * same moment the buffer would have sent it. On a character device
+ * everything up to the last LF of a call goes out at once, so a terminal
+ * shows whole lines as they come.
  */
 #include <stdint.h>
 #include <string.h>
@@ -15,6 +19,33 @@ size_t lostOfCall(size_t filled, size_t fromCall, size_t done)
 {
     const size_t callStart = filled - fromCall;
     return filled - (done > callStart ? done : callStart);
+}
+
+// Append n handed-over bytes to the buffer, which has room for them.
+__attribute__((noinline)) size_t store(LsStream *s, const unsigned char *data, size_t n)
+{
+    unsigned char *out = s->buf + s->wlen;
+    s->wraw += n;
+    if (s->flags & LS_F_BINARY) {
+        memcpy(out, data, n);
+        s->wlen += n;
+        return n;
+    }
+    const unsigned char *end = data + n;
+    for (;;) {
+        const void *lf = memchr(data, LS_LF, static_cast<size_t>(end - data));
+        const unsigned char *stop = lf != nullptr ? static_cast<const unsigned char *>(lf) : end;
+        memcpy(out, data, static_cast<size_t>(stop - data));
+        out += stop - data;
+        if (stop == end)
+            break;
+        out[0] = LS_CR;
+        out[1] = LS_LF;
+        out += 2;
+        data = stop + 1;
+    }
+    s->wlen = static_cast<size_t>(out - s->buf);
+    return n;
 }
 }
 
@@ -35,29 +66,43 @@ static __attribute__((noinline)) size_t writeSlow(const void *data, size_t size,
     const size_t total = size * count;
     const unsigned char *bytes = static_cast<const unsigned char *>(data);
     size_t copied = 0;
+    size_t callStart = s->wlen;  // where this call's bytes begin in the buffer
     while (copied < total) {
-        if (s->wlen == LS_BUFSIZE) {
-            const size_t filled = s->wlen;
+        if (s->wraw == LS_BUFSIZE) {
+            const size_t filled = s->wraw;
             const size_t fromCall = copied < filled ? copied : filled;
             size_t done = 0;
-            if (lsWriteOut(s, filled, &done) != 0)
+            if (lsWriteOut(s, s->wlen, &done) != 0)
                 return (copied - lostOfCall(filled, fromCall, done)) / size;
+            callStart = 0;
         }
-        size_t chunk = LS_BUFSIZE - s->wlen;
+        if (s->wraw == 0 && total - copied > LS_BUFSIZE) {
+            // Every whole buffer but the last would be written out as it
+            // filled; when none of it needs translating, it goes in one.
+            const size_t bulk = (total - copied - 1) / LS_BUFSIZE * LS_BUFSIZE;
+            if ((s->flags & LS_F_BINARY) || memchr(bytes + copied, LS_LF, bulk) == nullptr) {
+                size_t written = 0;
+                if (!lsWriteThrough(s, bytes + copied, bulk, &written)) {
+                    s->flags |= LS_F_ERR;
+                    return (copied + written) / size;
+                }
+                copied += bulk;
+            }
+        }
+        size_t chunk = LS_BUFSIZE - s->wraw;
         if (chunk > total - copied)
             chunk = total - copied;
-        memcpy(s->buf + s->wlen, bytes + copied, chunk);
-        s->wlen += chunk;
+        store(s, bytes + copied, chunk);
         copied += chunk;
     }
     if (s->kind == LS_KIND_CHAR) {
-        const size_t filled = s->wlen;
+        const size_t filled = s->wraw;
         const size_t fromCall = total < filled ? total : filled;
-        size_t end = filled;
-        while (end > filled - fromCall && s->buf[end - 1] != LS_LF)
+        size_t end = s->wlen;
+        while (end > callStart && s->buf[end - 1] != LS_LF)
             --end;
         size_t done = 0;
-        if (end > filled - fromCall && lsWriteOut(s, end, &done) != 0)
+        if (end > callStart && lsWriteOut(s, end, &done) != 0)
             return (total - lostOfCall(filled, fromCall, done)) / size;
     }
     return count;
@@ -66,16 +111,22 @@ static __attribute__((noinline)) size_t writeSlow(const void *data, size_t size,
 size_t lsWrite(const void *data, size_t size, size_t count, LsStream *s)
 {
     // Most calls are a line end or a record that fits in the buffer of a
-    // healthy disk file: copy and go.
-    if (size == 1 && count != 0 && count <= LS_BUFSIZE - s->wlen && s->kind != LS_KIND_CHAR &&
+    // healthy disk file: store and go.
+    if (size == 1 && count != 0 && count <= LS_BUFSIZE - s->wraw && s->kind != LS_KIND_CHAR &&
         (s->flags & (LS_F_WRITE | LS_F_ERR)) == LS_F_WRITE) {
         s->flags |= LS_F_LASTWRITE;
-        if (count == 1)
-            s->buf[s->wlen] = *static_cast<const unsigned char *>(data);
-        else
-            memcpy(s->buf + s->wlen, data, count);
-        s->wlen += count;
-        return count;
+        if (count == 1 && !(s->flags & LS_F_BINARY)) {
+            // A line end or a single control byte.
+            const unsigned char byte = *static_cast<const unsigned char *>(data);
+            unsigned char *out = s->buf + s->wlen;
+            if (byte == LS_LF)
+                *out++ = LS_CR;
+            *out = byte;
+            s->wlen = static_cast<size_t>(out + 1 - s->buf);
+            s->wraw += 1;
+            return 1;
+        }
+        return store(s, static_cast<const unsigned char *>(data), count);
     }
     return writeSlow(data, size, count, s);
 }

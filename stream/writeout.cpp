@@ -1,8 +1,8 @@
 /*
- * Writing the buffer out: the only place bytes go to the file. Text mode
- * turns each LF into CR LF through a fixed scratch area, so a long run of
- * LFs never needs memory in proportion to its length; short writes are
- * finished, and the first failure sets the error indicator.
+ * Writing the buffer out: the only place buffered bytes go to the file.
+ * They were translated as they were handed over, so this is one write of
+ * what the buffer holds; short writes are finished, and the first failure
+ * sets the error indicator.
  */
 #include <string.h>
 
@@ -26,17 +26,31 @@ bool writeAll(intptr_t h, const unsigned char *data, size_t size, size_t *writte
     return true;
 }
 
-// How many raw bytes starting at `raw` a translated prefix of `out` bytes
-// covers completely.
-size_t rawCovered(const unsigned char *raw, size_t out)
+// How many handed-over bytes the first `out` stored bytes of the buffer
+// carry completely: in text mode each LF was stored as CR LF, one byte
+// handed over for two, and it counts only once its LF is out.
+size_t rawCovered(const LsStream *s, size_t out)
 {
-    size_t i = 0;
-    for (size_t used = 0;; ++i) {
-        used += raw[i] == LS_LF ? 2 : 1;
-        if (used > out)
-            return i;
+    if (s->flags & LS_F_BINARY)
+        return out;
+    const unsigned char *p = s->buf;
+    const unsigned char *end = s->buf + out;
+    size_t pairs = 0;
+    while ((p = static_cast<const unsigned char *>(memchr(p, LS_LF, static_cast<size_t>(end - p)))) != nullptr) {
+        ++pairs;
+        ++p;
     }
+    const bool halfPair = out < s->wlen && s->buf[out] == LS_LF;
+    return out - pairs - (halfPair ? 1 : 0);
 }
+}
+
+bool lsWriteThrough(LsStream *s, const unsigned char *data, size_t size, size_t *written)
+{
+    *written = 0;
+    if ((s->flags & LS_F_APPEND) && s->kind == LS_KIND_DISK && lsSysSeek(s->handle, 0, LS_SEEK_END) < 0)
+        return false;
+    return writeAll(s->handle, data, size, written);
 }
 
 int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
@@ -44,50 +58,19 @@ int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
     *rawDone = 0;
     if (count == 0)
         return 0;
-    size_t done = 0;
-    bool ok = true;
-    if ((s->flags & LS_F_APPEND) && s->kind == LS_KIND_DISK && lsSysSeek(s->handle, 0, LS_SEEK_END) < 0) {
-        ok = false;
-    } else if (s->flags & LS_F_BINARY) {
-        ok = writeAll(s->handle, s->buf, count, &done);
-    } else {
-        unsigned char scratch[LS_SCRATCH];
-        while (ok && done < count) {
-            size_t i = done;
-            size_t n = 0;
-            // Runs between LFs are copied whole; each LF becomes CR LF.
-            while (i < count && n + 2 <= LS_SCRATCH) {
-                const size_t room = LS_SCRATCH - n - 1;
-                const size_t avail = count - i;
-                const size_t limit = avail < room ? avail : room;
-                const unsigned char *from = s->buf + i;
-                const void *lf = memchr(from, LS_LF, limit);
-                if (lf == nullptr) {
-                    memcpy(scratch + n, from, limit);
-                    n += limit;
-                    i += limit;
-                    continue;
-                }
-                const size_t run = static_cast<size_t>(static_cast<const unsigned char *>(lf) - from);
-                memcpy(scratch + n, from, run);
-                n += run;
-                scratch[n++] = LS_CR;
-                scratch[n++] = LS_LF;
-                i += run + 1;
-            }
-            size_t written = 0;
-            ok = writeAll(s->handle, scratch, n, &written);
-            done = ok ? i : done + rawCovered(s->buf + done, written);
-        }
-    }
-    *rawDone = done;
-    if (!ok) {
+    size_t written = 0;
+    if (!lsWriteThrough(s, s->buf, count, &written)) {
+        *rawDone = rawCovered(s, written);
         s->flags |= LS_F_ERR;
-        s->wlen = 0;
+        s->wlen = s->wraw = 0;
         return -1;
     }
-    memmove(s->buf, s->buf + count, s->wlen - count);
-    s->wlen -= count;
+    // What stays holds no LF, so its stored and handed-over counts agree.
+    const size_t rest = s->wlen - count;
+    *rawDone = s->wraw - rest;
+    memmove(s->buf, s->buf + count, rest);
+    s->wlen = rest;
+    s->wraw = rest;
     return 0;
 }
 
