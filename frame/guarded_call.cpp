@@ -6,8 +6,9 @@
  */
 #include "frame/guarded_call.h"
 
-#include <langinfo.h>
 #include <setjmp.h>
+
+#include "frame/code_set.h"
 
 extern "C" void rtqGuardedCall(RtqWorker worker, FileControlBlock *fcb, ProgramContext *ctx)
 {
@@ -22,6 +23,7 @@ extern "C" void rtqGuardedCall(RtqWorker worker, FileControlBlock *fcb, ProgramC
     }
     block[0] = previous;
     void *word1 = threadStorage()[1];
-    const char *codeSet = nl_langinfo(CODESET);
+    char buffer[RTQ_CODE_SET_NAME_SIZE];
+    const char *codeSet = rtqCodeSetName(buffer);
     (void)rtqDebugStartMsg(0, 1, 2, codeSet, word1);
 }

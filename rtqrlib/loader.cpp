@@ -1,9 +1,18 @@
 /*
  * Finding and loading handler libraries: by explicit path, or librtqrfnat.so
- * beside librtqrlib.so itself. Each path is loaded once per process and kept
- * for the process's life (unloading would close streams files still hold).
+ * beside librtqrlib.so itself (rtqrfnat.dll beside rtqrlib.dll on Windows,
+ * through LoadLibrary and GetProcAddress). Each path is loaded once per
+ * process and kept for the process's life (unloading would close streams
+ * files still hold).
  */
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <map>
 #include <mutex>
@@ -23,6 +32,73 @@ std::map<std::string, Handler *> &loaded()
     return *handlers;
 }
 
+#ifdef _WIN32
+const char handlerFileName[] = "rtqrfnat.dll";
+
+void *openLibrary(const std::string &path)
+{
+    return reinterpret_cast<void *>(LoadLibraryA(path.c_str()));
+}
+
+void *librarySymbol(void *handle, const char *name)
+{
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+
+void closeLibrary(void *handle)
+{
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+std::string loadFailure()
+{
+    return "Windows error " + std::to_string(GetLastError());
+}
+
+// The file of the module that holds this function: rtqrlib.dll.
+std::string ownFile()
+{
+    HMODULE self = nullptr;
+    char name[MAX_PATH];
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&ownFile), &self))
+        return {};
+    const DWORD length = GetModuleFileNameA(self, name, sizeof name);
+    return length == 0 || length >= sizeof name ? std::string() : std::string(name, length);
+}
+#else
+const char handlerFileName[] = "librtqrfnat.so";
+
+void *openLibrary(const std::string &path)
+{
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void *librarySymbol(void *handle, const char *name)
+{
+    return dlsym(handle, name);
+}
+
+void closeLibrary(void *handle)
+{
+    dlclose(handle);
+}
+
+std::string loadFailure()
+{
+    const char *why = dlerror();
+    return why ? why : "?";
+}
+
+std::string ownFile()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&ownFile), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    return info.dli_fname;
+}
+#endif
+
 }  // namespace
 
 Handler::Handler(std::string path, void *handle, IoInitRoutine ioInit)
@@ -32,14 +108,15 @@ Handler::Handler(std::string path, void *handle, IoInitRoutine ioInit)
 
 std::string Handler::defaultPath()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&Handler::defaultPath), &info) == 0 || info.dli_fname == nullptr)
-        return "librtqrfnat.so";
-    std::string self = info.dli_fname;
+    std::string self = ownFile();
+#ifdef _WIN32
+    size_t slash = self.find_last_of("/\\");
+#else
     size_t slash = self.rfind('/');
+#endif
     if (slash == std::string::npos)
-        return "librtqrfnat.so";
-    return self.substr(0, slash + 1) + "librtqrfnat.so";
+        return handlerFileName;
+    return self.substr(0, slash + 1) + handlerFileName;
 }
 
 Handler &Handler::load(const std::string &path)
@@ -48,14 +125,12 @@ Handler &Handler::load(const std::string &path)
     auto found = loaded().find(path);
     if (found != loaded().end())
         return *found->second;
-    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char *why = dlerror();
-        throw std::runtime_error("cannot load file handler " + path + ": " + (why ? why : "?"));
-    }
-    auto ioInit = reinterpret_cast<IoInitRoutine>(dlsym(handle, "_IO_Init"));
+    void *handle = openLibrary(path);
+    if (handle == nullptr)
+        throw std::runtime_error("cannot load file handler " + path + ": " + loadFailure());
+    auto ioInit = reinterpret_cast<IoInitRoutine>(librarySymbol(handle, "_IO_Init"));
     if (ioInit == nullptr) {
-        dlclose(handle);
+        closeLibrary(handle);
         throw std::runtime_error("file handler " + path + " has no _IO_Init");
     }
     Handler *handler = new Handler(path, handle, ioInit);
@@ -71,7 +146,7 @@ Handler &Handler::standard()
 
 void *Handler::symbol(const char *name) const
 {
-    return dlsym(handle_, name);
+    return librarySymbol(handle_, name);
 }
 
 }  // namespace rtq

@@ -40,7 +40,12 @@
 
 #include "host/rtq_records.h"
 
+#ifdef _WIN32
+// rtqrlib.dll exports all its functions (a .def-free --export-all-symbols).
+#define RTQ_API
+#else
 #define RTQ_API __attribute__((visibility("default")))
+#endif
 
 namespace rtq {
 

@@ -23,7 +23,11 @@ std::atomic<uintptr_t> threadSerial{0};
 // plain array (no guard, no constructor) in the initial-exec model: one
 // thread-pointer-relative load. Word 1, the thread's number, is given on
 // first use.
+#ifdef _WIN32
+thread_local void *blockWords[2] = {nullptr, nullptr};
+#else
 __attribute__((tls_model("initial-exec"))) thread_local void *blockWords[2] = {nullptr, nullptr};
+#endif
 
 }  // namespace
 

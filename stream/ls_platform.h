@@ -6,7 +6,13 @@
  *
  * Every entry returns a non-negative result, or a negative LsPlatformError.
  * An interrupted call returns LS_PE_INTR and is retried by the caller with
- * no visible effect.
+ * no visible effect. No kind is 1: a -1 that slips through from a system
+ * call (a failed call's result, or INVALID_HANDLE_VALUE as an integer) is
+ * then a refusal, never an interruption to be retried for ever.
+ *
+ * The back end is chosen by name at build time (platform_posix.cpp or
+ * platform_win32.cpp); it also owns the lock of the registry of open streams
+ * and writes out every stream still open when the library is unloaded.
  */
 #ifndef LS_PLATFORM_H
 #define LS_PLATFORM_H
@@ -19,14 +25,14 @@ extern "C" {
 #endif
 
 typedef enum LsPlatformError {
-    LS_PE_INTR = 1,      /* interrupted: try again */
-    LS_PE_NOTFOUND = 2,  /* no such file */
-    LS_PE_INUSE = 3,     /* a lock is held by another opener */
-    LS_PE_NOMEM = 4,     /* out of memory */
-    LS_PE_ISDIR = 5,     /* the name is a directory */
-    LS_PE_REFUSED = 6,   /* every other refusal */
-    LS_PE_IO = 7,        /* an input/output failure on an open file */
-    LS_PE_WRITEONLY = 8  /* a read through a handle opened for writing alone */
+    LS_PE_INTR = 2,      /* interrupted: try again */
+    LS_PE_NOTFOUND = 3,  /* no such file */
+    LS_PE_INUSE = 4,     /* another opener holds the file in a conflicting way */
+    LS_PE_NOMEM = 5,     /* out of memory */
+    LS_PE_ISDIR = 6,     /* the name is a directory */
+    LS_PE_REFUSED = 7,   /* every other refusal */
+    LS_PE_IO = 8,        /* an input/output failure on an open file */
+    LS_PE_WRITEONLY = 9  /* a read through a handle opened for writing alone */
 } LsPlatformError;
 
 /* How to open: one of these. */
@@ -63,6 +69,10 @@ typedef struct LsPlatform {
 extern LsPlatform lsPlatform;
 /* The back end's own entries, for putting them back. */
 extern const LsPlatform lsPlatformDefault;
+
+/* The registry's lock, held only while links are moved; never fails. */
+void lsPlatformLockRegistry(void);
+void lsPlatformUnlockRegistry(void);
 
 #ifdef __cplusplus
 }

@@ -2,12 +2,15 @@
  * The POSIX back end of the platform table: plain system calls, with
  * sharing given by open-file-description locks (they belong to the open,
  * so closing another descriptor of the same file never drops them) and
- * errno values sorted into the layer's few kinds of failure.
+ * errno values sorted into the layer's few kinds of failure. Also the lock of
+ * the registry of open streams, and the write-out of every stream still open
+ * when the library is unloaded or the process ends.
  */
 #define _FILE_OFFSET_BITS 64
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,3 +171,25 @@ int posixClose(intptr_t h)
 // the table empty.
 const LsPlatform lsPlatformDefault = LS_POSIX_ENTRIES;
 LsPlatform lsPlatform = LS_POSIX_ENTRIES;
+
+namespace {
+// A plain pthread mutex rather than std::mutex: the layer then needs nothing
+// of the C++ run-time library, so the handler carries none of it.
+pthread_mutex_t registryLock = PTHREAD_MUTEX_INITIALIZER;
+}
+
+void lsPlatformLockRegistry(void)
+{
+    pthread_mutex_lock(&registryLock);
+}
+
+void lsPlatformUnlockRegistry(void)
+{
+    pthread_mutex_unlock(&registryLock);
+}
+
+// Runs at dlclose of the library that holds the layer, and at normal exit.
+__attribute__((destructor)) static void lsStop(void)
+{
+    lsCloseAll();
+}

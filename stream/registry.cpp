@@ -3,21 +3,17 @@
  * library or ending the process writes out and closes every stream still
  * open. Opens and closes may come from many threads at once.
  */
-#include <pthread.h>
 #include <stdlib.h>
 
 #include "stream/ls_impl.h"
 
 namespace {
-// A plain pthread mutex rather than std::mutex: the layer then needs nothing
-// of the C++ run-time library, so the handler carries none of it.
-pthread_mutex_t registryLock = PTHREAD_MUTEX_INITIALIZER;
 LsStream *first = nullptr;
 size_t openCount = 0;
 
 struct Hold {
-    Hold() { pthread_mutex_lock(&registryLock); }
-    ~Hold() { pthread_mutex_unlock(&registryLock); }
+    Hold() { lsPlatformLockRegistry(); }
+    ~Hold() { lsPlatformUnlockRegistry(); }
     Hold(const Hold &) = delete;
     Hold &operator=(const Hold &) = delete;
 };
@@ -67,10 +63,4 @@ void lsCloseAll(void)
             return;
         (void)lsClose(s);
     }
-}
-
-// Runs at dlclose of the library that holds the layer, and at normal exit.
-__attribute__((destructor)) static void lsStop(void)
-{
-    lsCloseAll();
 }
