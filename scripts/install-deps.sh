@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, test, fuzz and
-# benchmark this project. Does nothing (and never touches apt) when every
+# benchmark this project, then what the 32-bit Windows build needs
+# (install-win32.sh). Does nothing (and never touches apt) when every
 # package is already installed, so it is cheap to call before each run.
 set -euo pipefail
 
@@ -21,9 +22,10 @@ for pkg in "${packages[@]}"; do
   [[ $status == "install ok installed" ]] || missing+=("$pkg")
 done
 
+win32="$(dirname "${BASH_SOURCE[0]}")/install-win32.sh"
 if ((${#missing[@]} == 0)); then
   echo "install-deps: all ${#packages[@]} packages present"
-  exit 0
+  exec "$win32"
 fi
 
 echo "install-deps: installing ${missing[*]}"
@@ -38,3 +40,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+exec "$win32"

@@ -4,7 +4,11 @@
  * nesting through a declarative, and per-thread recovery points.
  */
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <langinfo.h>
+#endif
 
 #include <barrier>
 #include <string>
@@ -25,6 +29,17 @@ struct DebugCall {
 };
 
 thread_local std::vector<DebugCall> debugCalls;
+
+// What the process's locale calls its character set; on Windows, where the
+// C library has no such query, the OEM code page of the "C" locale.
+std::string localeCodeSet()
+{
+#ifdef _WIN32
+    return "CP" + std::to_string(GetOEMCP());
+#else
+    return nl_langinfo(CODESET);
+#endif
+}
 
 void recordDebugCall(int a, int b, int c, const char *codeSet, void *word1)
 {
@@ -112,7 +127,7 @@ TEST_P(GuardedCallEnd, PutsTheOuterRecoveryPointBackAndReportsAResumptionOnce)
         EXPECT_EQ(call.a, 0);
         EXPECT_EQ(call.b, 1);
         EXPECT_EQ(call.c, 2);
-        EXPECT_EQ(call.codeSet, std::string(nl_langinfo(CODESET)));
+        EXPECT_EQ(call.codeSet, localeCodeSet());
         EXPECT_EQ(call.word1, reinterpret_cast<void *>(uintptr_t(0x5A5A)));
         EXPECT_EQ(call.word0AtCall, outer);
     }
