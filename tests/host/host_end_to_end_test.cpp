@@ -36,9 +36,14 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/rtqhost-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        // A directory of this test's own, made by no one else.
+        const fs::path base = fs::temp_directory_path();
+        for (unsigned n = 0; dir.empty() && n < 1000; ++n) {
+            const fs::path candidate = base / ("rtqhost-" + std::to_string(rand()) + "-" + std::to_string(n));
+            if (fs::create_directory(candidate))
+                dir = candidate;
+        }
+        ASSERT_FALSE(dir.empty());
         debugMessages = 0;
         rtq::setDebugStartMsgHook(countDebugMessage);
     }

@@ -1,0 +1,461 @@
+/*
+ * The handler DLL on Windows, driven through rtqrlib.dll the way a program's
+ * statements drive it: the line format on real files (CR LF, Ctrl-Z, the
+ * mode switch of a multi-line advance), the name rule, sharing against a
+ * second real Windows process, the kinds of device, failures injected
+ * through the platform table of the test build of the DLL, and the code set
+ * name an abnormal end reports.
+ */
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rtqrlib/rtq_host.h"
+#include "stream/ls_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void put(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class Win32 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path base = fs::temp_directory_path();
+        for (unsigned n = 0; dir.empty() && n < 1000; ++n) {
+            const fs::path candidate =
+                base / ("rtqwin-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
+            if (fs::create_directory(candidate))
+                dir = candidate;
+        }
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    rtq::FileSpec spec(const std::string &name, uint32_t max = 8)
+    {
+        rtq::FileSpec s;
+        s.name = (dir / name).string();
+        s.maxRecordLength = max;
+        return s;
+    }
+
+    fs::path dir;
+};
+
+// ---------------------------------------------------------------- the format
+
+TEST_F(Win32, RecordsReachTheDiskAsLinesAndComeBack)
+{
+    struct Case {
+        const char *what;
+        int advance;  // 0: no phrase; n: AFTER n LINES; -1: AFTER PAGE
+        std::string disk;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"plain", 0, "AB\r\nCD\r\n", {"AB", "CD"}},
+        {"three lines, bare LFs through the mode switch", 3, "AB\r\n\n\nCD\r\n", {"AB", "", "", "CD"}},
+        {"page", -1, "AB\r\x0c" "CD\r\n", {"AB\r\x0c" "CD"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rtq::File file(spec("f.txt", 16));
+        ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+        ASSERT_EQ(file.write("AB"), 0);
+        const int st = c.advance > 0    ? file.writeAfterLines("CD", c.advance)
+                       : c.advance < 0 ? file.writeAfterPage("CD")
+                                       : file.write("CD");
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(file.close(), 0);
+        EXPECT_EQ(contents(dir / "f.txt"), c.disk);
+
+        ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+        for (const std::string &line : c.lines) {
+            ASSERT_EQ(file.read(), 0);
+            EXPECT_EQ(file.record(), line);
+        }
+        EXPECT_EQ(file.read(), 10);
+        EXPECT_EQ(file.close(), 0);
+    }
+}
+
+TEST_F(Win32, TextRulesOfReading)
+{
+    struct Case {
+        const char *what;
+        std::string disk;
+        std::vector<std::string> lines;
+    };
+    std::string split(4095, 'x');
+    split += "\r\nyz";
+    const Case cases[] = {
+        {"no final line end", "AB\r\nCD", {"AB", "CD"}},
+        {"a final Ctrl-Z is the end", "AB\r\n\x1a", {"AB"}},
+        {"an inner Ctrl-Z is data", "A\x1a" "B\r\n", {"A\x1a" "B"}},
+        {"LF alone ends a line", "AB\n", {"AB"}},
+        {"a lone CR is data", "A\rB\r\n", {"A\rB"}},
+        {"a CR LF split between two refills", split, {std::string(4095, 'x'), "yz"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put(dir / "r.txt", c.disk);
+        rtq::File file(spec("r.txt", 4100));
+        ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+        for (const std::string &line : c.lines) {
+            ASSERT_EQ(file.read(), 0);
+            EXPECT_EQ(file.record(), line);
+        }
+        EXPECT_EQ(file.read(), 10);
+        EXPECT_EQ(file.close(), 0);
+    }
+}
+
+TEST_F(Win32, ExtendCutsAFinalCtrlZ)
+{
+    put(dir / "e.txt", "AB\r\n\x1a");
+    rtq::File file(spec("e.txt"));
+    ASSERT_EQ(file.open(rtq::OpenMode::Extend), 0);
+    ASSERT_EQ(file.write("CD"), 0);
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "e.txt"), "AB\r\nCD\r\n");
+}
+
+TEST_F(Win32, TrailingWhiteSpaceOfTheNameIsOursToDrop)
+{
+    rtq::FileSpec s = spec("n.txt");
+    s.name += " \t ";
+    rtq::File file(s);
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    ASSERT_EQ(file.write("AB"), 0);
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "n.txt"), "AB\r\n");
+}
+
+TEST_F(Win32, OpenOutcomesOfNamesTheSystemRefuses)
+{
+    fs::create_directory(dir / "sub");
+    struct Case {
+        const char *name;
+        rtq::OpenMode mode;
+        int status;
+    };
+    const Case cases[] = {
+        {"sub", rtq::OpenMode::Input, 30},  // a directory exists, but is no file
+        {"sub", rtq::OpenMode::Output, 30},
+        {"missing.txt", rtq::OpenMode::Input, 35},
+        {"nodir\\x.txt", rtq::OpenMode::Output, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rtq::File file(spec(c.name));
+        EXPECT_EQ(file.open(c.mode), c.status);
+        if (file.isOpen())
+            file.close();
+    }
+}
+
+TEST_F(Win32, AReadOnlyFileIsNotOpenedForOutput)
+{
+    const std::string path = (dir / "ro.txt").string();
+    put(path, "AB\r\n");
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        // Wine run by root: the attribute is a Unix mode root is not held to.
+        CloseHandle(probe);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "this system lets a read-only file be written";
+    }
+    rtq::File file(spec("ro.txt"));
+    EXPECT_EQ(file.open(rtq::OpenMode::Output), 30);
+    EXPECT_EQ(file.open(rtq::OpenMode::Input), 0);
+    EXPECT_EQ(file.close(), 0);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(contents(path), "AB\r\n");
+}
+
+// ---------------------------------------------------------------- sharing
+
+// A second Windows process that opens the file its own way and keeps it
+// open until told to stop.
+class Holder {
+public:
+    Holder(const fs::path &path, const std::string &access, const std::string &share, const std::string &text = "")
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE outRead, outWrite, inRead, inWrite;
+        CreatePipe(&outRead, &outWrite, &inherit, 0);
+        CreatePipe(&inRead, &inWrite, &inherit, 0);
+        SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = inRead;
+        si.hStdOutput = outWrite;
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::string command = "\"" + (programDirectory() / "win32_holder.exe").string() + "\" \"" +
+                              path.string() + "\" " + access + " " + share;
+        if (!text.empty())
+            command += " " + text;
+        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi_);
+        CloseHandle(outWrite);
+        CloseHandle(inRead);
+        toChild_ = inWrite;
+        fromChild_ = outRead;
+        // Its first line says whether it got the file.
+        char c;
+        DWORD got;
+        while (started_ && ReadFile(fromChild_, &c, 1, &got, nullptr) && got == 1 && c != '\n') {
+            if (c != '\r')
+                answer_ += c;
+        }
+    }
+    ~Holder()
+    {
+        CloseHandle(toChild_);
+        if (started_) {
+            WaitForSingleObject(pi_.hProcess, 30000);
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+        CloseHandle(fromChild_);
+    }
+    const std::string &answer() const { return answer_; }
+
+    static fs::path programDirectory()
+    {
+        char self[MAX_PATH];
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        return fs::path(self).parent_path();
+    }
+
+private:
+    bool started_ = false;
+    PROCESS_INFORMATION pi_{};
+    HANDLE toChild_ = nullptr;
+    HANDLE fromChild_ = nullptr;
+    std::string answer_;
+};
+
+TEST_F(Win32, AFileAnotherProcessHoldsIsInUseAndLeftAsItWas)
+{
+    struct Case {
+        const char *access;
+        const char *share;
+        rtq::OpenMode mode;
+    };
+    const Case cases[] = {
+        {"write", "rw", rtq::OpenMode::Input},    // a writer keeps readers who refuse writers out
+        {"write", "rw", rtq::OpenMode::Output},
+        {"write", "rw", rtq::OpenMode::Extend},
+        {"read", "r", rtq::OpenMode::Output},     // a reader who shares no writing
+        {"read", "r", rtq::OpenMode::Extend},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.access) + "/" + c.share + " mode " + std::to_string(int(c.mode)));
+        put(dir / "held.txt", "AB\r\n\x1a");
+        {
+            Holder holder(dir / "held.txt", c.access, c.share);
+            ASSERT_EQ(holder.answer(), "held");
+            rtq::File file(spec("held.txt"));
+            EXPECT_EQ(file.open(c.mode), 41);
+            EXPECT_FALSE(file.isOpen());
+        }
+        EXPECT_EQ(contents(dir / "held.txt"), "AB\r\n\x1a");
+    }
+}
+
+TEST_F(Win32, WhileWeWriteOthersMayReadButNotWrite)
+{
+    rtq::File file(spec("w.txt"));
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    ASSERT_EQ(file.write("AB"), 0);
+    {
+        Holder reader(dir / "w.txt", "read", "rw");
+        EXPECT_EQ(reader.answer(), "held");
+    }
+    {
+        Holder writer(dir / "w.txt", "write", "rw", "XX");
+        EXPECT_EQ(writer.answer(), "refused 32");  // ERROR_SHARING_VIOLATION
+    }
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "w.txt"), "AB\r\n");
+
+    // And while we read, nobody writes.
+    ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+    {
+        Holder writer(dir / "w.txt", "write", "rw", "XX");
+        EXPECT_EQ(writer.answer(), "refused 32");
+    }
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.record(), "AB");
+    EXPECT_EQ(file.close(), 0);
+}
+
+// ---------------------------------------------------------------- devices
+
+TEST_F(Win32, TheNullDeviceIsInteractiveAndTakesEverything)
+{
+    rtq::FileSpec s;
+    s.name = "NUL";
+    rtq::File file(s);
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    EXPECT_NE(file.fcb().stateFlags & RTQ_STATE_INTERACTIVE, 0u);
+    EXPECT_EQ(file.writeAfterLines("AB", 3), 0);
+    EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(Win32, TheConsoleIsInteractiveWhereThereIsOne)
+{
+    HANDLE console = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "no console here";
+    CloseHandle(console);
+    rtq::FileSpec s;
+    s.name = "CONOUT$";
+    rtq::File file(s);
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    EXPECT_NE(file.fcb().stateFlags & RTQ_STATE_INTERACTIVE, 0u);
+    EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(Win32, APipeIsNotInteractiveAndGetsTheLines)
+{
+    const std::string name = "\\\\.\\pipe\\rtq-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 65536,
+                                     0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    std::string received;
+    std::thread reader([&] {
+        ConnectNamedPipe(server, nullptr);
+        char chunk[256];
+        DWORD got;
+        while (ReadFile(server, chunk, sizeof chunk, &got, nullptr) && got > 0)
+            received.append(chunk, got);
+    });
+    {
+        rtq::FileSpec s;
+        s.name = name;
+        rtq::File file(s);
+        EXPECT_EQ(file.open(rtq::OpenMode::Output), 0);
+        EXPECT_EQ(file.fcb().stateFlags & RTQ_STATE_INTERACTIVE, 0u);
+        EXPECT_EQ(file.write("AB"), 0);
+        EXPECT_EQ(file.write("CD"), 0);
+        EXPECT_EQ(file.close(), 0);
+    }
+    reader.join();
+    CloseHandle(server);
+    EXPECT_EQ(received, "AB\r\nCD\r\n");
+}
+
+// ---------------------------------------------------------------- faults
+
+// The test build of the DLL, whose platform table entries can be replaced.
+struct Hooks {
+    rtq::Handler &handler = rtq::Handler::load("rtqrfnat_testhooks.dll");
+    LsPlatform *table = reinterpret_cast<LsPlatform *(*)()>(handler.symbol("rtqTestPlatform"))();
+    const LsPlatform *original = reinterpret_cast<const LsPlatform *(*)()>(handler.symbol("rtqTestPlatformDefault"))();
+    ~Hooks() { *table = *original; }
+};
+
+std::atomic<intptr_t> openAnswer{0};
+intptr_t openAnswering(const char *, int)
+{
+    return openAnswer.load();
+}
+intptr_t diskFull(intptr_t, const void *, size_t)
+{
+    return -LS_PE_IO;
+}
+
+TEST_F(Win32, AnOpenAnsweringMinusOneIsARefusalNeverARetry)
+{
+    // -1 is INVALID_HANDLE_VALUE as an integer; no error kind may read it
+    // as an interruption, which would be retried for ever.
+    Hooks hooks;
+    struct Case {
+        intptr_t answer;
+        int status;
+    };
+    const Case cases[] = {{-1, 30}, {-LS_PE_INUSE, 41}, {-LS_PE_NOTFOUND, 30}, {-LS_PE_REFUSED, 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        openAnswer = c.answer;
+        hooks.table->open = openAnswering;
+        rtq::File file(spec("o.txt"), &hooks.handler);
+        EXPECT_EQ(file.open(rtq::OpenMode::Output), c.status);
+        *hooks.table = *hooks.original;
+    }
+    EXPECT_FALSE(fs::exists(dir / "o.txt"));
+}
+
+TEST_F(Win32, AFullDiskShowsAtTheVerbThatWritesOut)
+{
+    Hooks hooks;
+    rtq::FileSpec s = spec("full.txt");
+    s.flushFlags = RTQ_FLUSH_ON_LENGTH;
+    s.flushLength = 2;
+    rtq::File file(s, &hooks.handler);
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    EXPECT_EQ(file.write("AB"), 0);  // flushed: on disk
+    hooks.table->write = diskFull;
+    EXPECT_EQ(file.write("CDE"), 0);  // buffered
+    EXPECT_EQ(file.close(), 30);
+    *hooks.table = *hooks.original;
+    EXPECT_EQ(contents(dir / "full.txt"), "AB");
+}
+
+// ---------------------------------------------------------------- the frame
+
+std::string codeSetSeen;
+void keepCodeSet(int, int, int, const char *codeSet, void *)
+{
+    codeSetSeen = codeSet != nullptr ? codeSet : "(null)";
+}
+
+TEST_F(Win32, AnAbnormalEndReportsTheCodeSetOfTheOemCodePage)
+{
+    // ctest runs this with the Linux locale C.UTF-8, for which Wine's OEM
+    // code page is 437.
+    rtq::setDebugStartMsgHook(keepCodeSet);
+    put(dir / "end.txt", "");
+    rtq::File file(spec("end.txt"));
+    file.setDeclarative([](rtq::File &, int) { rtq::endDeclarativeAbnormally(1); });
+    ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+    void *before = rtq::threadBlock()[0];
+    file.read();
+    EXPECT_EQ(rtq::threadBlock()[0], before);
+    rtq::setDebugStartMsgHook(nullptr);
+    EXPECT_EQ(codeSetSeen, "CP" + std::to_string(GetOEMCP()));
+    EXPECT_EQ(codeSetSeen, "CP437");
+    file.close();
+}
+
+}  // namespace
