@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds and tests every configuration: the native build, the 32-bit build
-# (its tests under qemu-i386), AddressSanitizer+UBSan and ThreadSanitizer;
+# (its tests under qemu-i386), AddressSanitizer+UBSan, ThreadSanitizer and
+# the 32-bit Windows build (its tests under Wine);
 # then builds the benchmarks and the fuzz targets and runs each fuzz target
 # for a short while. Installs missing packages first. Keeps going after a
 # failing configuration so one run shows them all; exits non-zero if any
 # step failed.
 #
 #   RTQ_JOBS       parallel jobs (default: nproc, at most 8)
-#   RTQ_PRESETS    configurations to test (default: native i386 asan tsan)
+#   RTQ_PRESETS    configurations to test (default: native i386 asan tsan win32)
 #   RTQ_FUZZ_SECONDS  seconds per fuzz target (default 30; 0 skips fuzzing)
 set -uo pipefail
 
@@ -71,6 +72,12 @@ if [[ -f fuzz/CMakeLists.txt ]]; then
      [[ -x fuzz/run-all.sh && $fuzz_seconds != 0 ]]; then
     step fuzz-run fuzz/run-all.sh build/fuzz "$fuzz_seconds"
   fi
+fi
+
+# The Windows build's Wine server stays up for its whole run (its build and
+# its tests); nothing of it is left running afterwards.
+if [[ -x build/win32/wine-run ]] && command -v wineserver >/dev/null; then
+  WINEPREFIX="$root/build/win32/wineprefix" wineserver -k >/dev/null 2>&1 || true
 fi
 
 echo "== summary ($((SECONDS - started))s, -j$jobs)"
