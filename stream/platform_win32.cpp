@@ -25,46 +25,54 @@ static_assert(sizeof(HANDLE) == sizeof(intptr_t), "a handle travels as intptr_t"
 
 namespace {
 
-// What each Win32 error code means to the layer. Codes not listed are
-// refusals when opening or asking about a name, and input/output failures
-// on an open file. The end kind marks the codes a read meets at the end of
-// its data (a pipe whose writer is gone): no failure, nothing more to read.
+// What each Win32 error code means to the layer: the kind of failure, and
+// whether the existence test may take it for "no such entry". Codes not
+// listed are refusals when opening or asking about a name, and input/output
+// failures on an open file. The end kind marks the codes a read meets at the
+// end of its data (a pipe whose writer is gone): no failure, nothing more.
 enum Meaning { END = 0 };
 
 struct ErrorMeaning {
     DWORD code;
     int meaning;  // an LsPlatformError, or END
+    bool absent;  // the existence test answers "absent"
 };
 
 constexpr ErrorMeaning errorTable[] = {
-    {ERROR_FILE_NOT_FOUND, LS_PE_NOTFOUND},
-    {ERROR_PATH_NOT_FOUND, LS_PE_REFUSED},        // a directory on the way is missing
-    {ERROR_SHARING_VIOLATION, LS_PE_INUSE},       // another opener's sharing excludes ours
-    {ERROR_LOCK_VIOLATION, LS_PE_INUSE},          // a locked range of the file
-    {ERROR_NOT_ENOUGH_MEMORY, LS_PE_NOMEM},
-    {ERROR_OUTOFMEMORY, LS_PE_NOMEM},
-    {ERROR_DIRECTORY, LS_PE_ISDIR},
-    {ERROR_ACCESS_DENIED, LS_PE_REFUSED},         // also a directory: see openFile
-    {ERROR_INVALID_NAME, LS_PE_REFUSED},
-    {ERROR_BAD_PATHNAME, LS_PE_REFUSED},
-    {ERROR_FILENAME_EXCED_RANGE, LS_PE_REFUSED},
-    {ERROR_TOO_MANY_OPEN_FILES, LS_PE_REFUSED},
-    {ERROR_WRITE_PROTECT, LS_PE_REFUSED},
-    {ERROR_DISK_FULL, LS_PE_IO},
-    {ERROR_HANDLE_DISK_FULL, LS_PE_IO},
-    {ERROR_NO_DATA, LS_PE_IO},                    // writing to a pipe nobody reads
-    {ERROR_OPERATION_ABORTED, LS_PE_IO},          // cancelled; never retried
-    {ERROR_HANDLE_EOF, END},
-    {ERROR_BROKEN_PIPE, END},
+    {ERROR_FILE_NOT_FOUND, LS_PE_NOTFOUND, true},
+    {ERROR_PATH_NOT_FOUND, LS_PE_REFUSED, true},        // a directory on the way is missing
+    {ERROR_INVALID_NAME, LS_PE_REFUSED, true},          // no entry can have this name
+    {ERROR_BAD_PATHNAME, LS_PE_REFUSED, true},
+    {ERROR_FILENAME_EXCED_RANGE, LS_PE_REFUSED, true},
+    {ERROR_SHARING_VIOLATION, LS_PE_INUSE, false},      // another opener's sharing excludes ours
+    {ERROR_LOCK_VIOLATION, LS_PE_INUSE, false},         // a locked range of the file
+    {ERROR_NOT_ENOUGH_MEMORY, LS_PE_NOMEM, false},
+    {ERROR_OUTOFMEMORY, LS_PE_NOMEM, false},
+    {ERROR_DIRECTORY, LS_PE_ISDIR, false},
+    {ERROR_ACCESS_DENIED, LS_PE_REFUSED, false},        // also a directory: see winOpen
+    {ERROR_TOO_MANY_OPEN_FILES, LS_PE_REFUSED, false},
+    {ERROR_WRITE_PROTECT, LS_PE_REFUSED, false},
+    {ERROR_DISK_FULL, LS_PE_IO, false},
+    {ERROR_HANDLE_DISK_FULL, LS_PE_IO, false},
+    {ERROR_NO_DATA, LS_PE_IO, false},                   // writing to a pipe nobody reads
+    {ERROR_OPERATION_ABORTED, LS_PE_IO, false},         // cancelled; never retried
+    {ERROR_HANDLE_EOF, END, false},
+    {ERROR_BROKEN_PIPE, END, false},
 };
 
-int meaningOf(DWORD code, int otherwise)
+const ErrorMeaning *entryOf(DWORD code)
 {
     for (const ErrorMeaning &entry : errorTable) {
         if (entry.code == code)
-            return entry.meaning;
+            return &entry;
     }
-    return otherwise;
+    return nullptr;
+}
+
+int meaningOf(DWORD code, int otherwise)
+{
+    const ErrorMeaning *entry = entryOf(code);
+    return entry != nullptr ? entry->meaning : otherwise;
 }
 
 // For an open, a test or a question about a name: a refusal by default.
@@ -203,16 +211,8 @@ int winExists(const char *path)
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return 1;
     const DWORD code = GetLastError();
-    switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-        return 0;
-    default:
-        return nameFailure(code);
-    }
+    const ErrorMeaning *entry = entryOf(code);
+    return entry != nullptr && entry->absent ? 0 : nameFailure(code);
 }
 
 int winClose(intptr_t h)

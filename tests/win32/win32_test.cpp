@@ -375,6 +375,31 @@ TEST_F(Win32, APipeIsNotInteractiveAndGetsTheLines)
     EXPECT_EQ(received, "AB\r\nCD\r\n");
 }
 
+// ---------------------------------------------------------------- unloading
+
+TEST_F(Win32, AProcessEndingWithoutCloseStillWritesItsStreamsOut)
+{
+    for (const char *how : {"exit", "lastthread"}) {
+        SCOPED_TRACE(how);
+        const fs::path path = dir / (std::string(how) + ".txt");
+        std::string command = "\"" + (Holder::programDirectory() / "win32_unload_peer.exe").string() + "\" \"" +
+                              path.string() + "\" AB " + how;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        EXPECT_EQ(code, 0u);
+        // The record was in the stream's buffer; its line end is owed until
+        // a CLOSE that never came.
+        EXPECT_EQ(contents(path), "AB");
+    }
+}
+
 // ---------------------------------------------------------------- faults
 
 // The test build of the DLL, whose platform table entries can be replaced.
