@@ -25,39 +25,43 @@ static_assert(sizeof(HANDLE) == sizeof(intptr_t), "a handle travels as intptr_t"
 
 namespace {
 
-// What each Win32 error code means to the layer: the kind of failure, and
-// whether the existence test may take it for "no such entry". Codes not
-// listed are refusals when opening or asking about a name, and input/output
-// failures on an open file. The end kind marks the codes a read meets at the
-// end of its data (a pipe whose writer is gone): no failure, nothing more.
-enum Meaning { END = 0 };
+// Every Win32 error code the layer tells apart, and what it means: when an
+// open, the existence test or a question about a name fails (a refusal
+// unless listed), whether the existence test takes it for "no such entry",
+// and when a transfer on an open file fails (an input/output failure unless
+// listed). END marks what a read meets at the end of its data (a pipe whose
+// writer is gone): no failure, nothing more to read.
+enum { END = 0 };
 
 struct ErrorMeaning {
     DWORD code;
-    int meaning;  // an LsPlatformError, or END
-    bool absent;  // the existence test answers "absent"
+    int name;      // an LsPlatformError
+    bool absent;   // the existence test answers "absent"
+    int transfer;  // an LsPlatformError, or END
 };
 
 constexpr ErrorMeaning errorTable[] = {
-    {ERROR_FILE_NOT_FOUND, LS_PE_NOTFOUND, true},
-    {ERROR_PATH_NOT_FOUND, LS_PE_REFUSED, true},        // a directory on the way is missing
-    {ERROR_INVALID_NAME, LS_PE_REFUSED, true},          // no entry can have this name
-    {ERROR_BAD_PATHNAME, LS_PE_REFUSED, true},
-    {ERROR_FILENAME_EXCED_RANGE, LS_PE_REFUSED, true},
-    {ERROR_SHARING_VIOLATION, LS_PE_INUSE, false},      // another opener's sharing excludes ours
-    {ERROR_LOCK_VIOLATION, LS_PE_INUSE, false},         // a locked range of the file
-    {ERROR_NOT_ENOUGH_MEMORY, LS_PE_NOMEM, false},
-    {ERROR_OUTOFMEMORY, LS_PE_NOMEM, false},
-    {ERROR_DIRECTORY, LS_PE_ISDIR, false},
-    {ERROR_ACCESS_DENIED, LS_PE_REFUSED, false},        // also a directory: see winOpen
-    {ERROR_TOO_MANY_OPEN_FILES, LS_PE_REFUSED, false},
-    {ERROR_WRITE_PROTECT, LS_PE_REFUSED, false},
-    {ERROR_DISK_FULL, LS_PE_IO, false},
-    {ERROR_HANDLE_DISK_FULL, LS_PE_IO, false},
-    {ERROR_NO_DATA, LS_PE_IO, false},                   // writing to a pipe nobody reads
-    {ERROR_OPERATION_ABORTED, LS_PE_IO, false},         // cancelled; never retried
-    {ERROR_HANDLE_EOF, END, false},
-    {ERROR_BROKEN_PIPE, END, false},
+    {ERROR_FILE_NOT_FOUND, LS_PE_NOTFOUND, true, LS_PE_IO},
+    {ERROR_PATH_NOT_FOUND, LS_PE_REFUSED, true, LS_PE_IO},        // a directory on the way is missing
+    {ERROR_INVALID_NAME, LS_PE_REFUSED, true, LS_PE_IO},          // no entry can have this name
+    {ERROR_BAD_PATHNAME, LS_PE_REFUSED, true, LS_PE_IO},
+    {ERROR_FILENAME_EXCED_RANGE, LS_PE_REFUSED, true, LS_PE_IO},
+    {ERROR_SHARING_VIOLATION, LS_PE_INUSE, false, LS_PE_IO},      // another opener's sharing excludes ours
+    {ERROR_LOCK_VIOLATION, LS_PE_INUSE, false, LS_PE_IO},         // a locked range of the file
+    {ERROR_NOT_ENOUGH_MEMORY, LS_PE_NOMEM, false, LS_PE_IO},
+    {ERROR_OUTOFMEMORY, LS_PE_NOMEM, false, LS_PE_IO},
+    {ERROR_DIRECTORY, LS_PE_ISDIR, false, LS_PE_IO},
+    // Opening: also a directory (see winOpen). Reading: a handle opened for
+    // writing alone.
+    {ERROR_ACCESS_DENIED, LS_PE_REFUSED, false, LS_PE_WRITEONLY},
+    {ERROR_TOO_MANY_OPEN_FILES, LS_PE_REFUSED, false, LS_PE_IO},
+    {ERROR_WRITE_PROTECT, LS_PE_REFUSED, false, LS_PE_IO},
+    {ERROR_DISK_FULL, LS_PE_REFUSED, false, LS_PE_IO},
+    {ERROR_HANDLE_DISK_FULL, LS_PE_REFUSED, false, LS_PE_IO},
+    {ERROR_NO_DATA, LS_PE_REFUSED, false, LS_PE_IO},              // writing to a pipe nobody reads
+    {ERROR_OPERATION_ABORTED, LS_PE_REFUSED, false, LS_PE_IO},    // cancelled; never retried
+    {ERROR_HANDLE_EOF, LS_PE_REFUSED, false, END},
+    {ERROR_BROKEN_PIPE, LS_PE_REFUSED, false, END},
 };
 
 const ErrorMeaning *entryOf(DWORD code)
@@ -69,24 +73,25 @@ const ErrorMeaning *entryOf(DWORD code)
     return nullptr;
 }
 
-int meaningOf(DWORD code, int otherwise)
-{
-    const ErrorMeaning *entry = entryOf(code);
-    return entry != nullptr ? entry->meaning : otherwise;
-}
-
-// For an open, a test or a question about a name: a refusal by default.
+// For an open, a test or a question about a name.
 int nameFailure(DWORD code)
 {
-    const int m = meaningOf(code, LS_PE_REFUSED);
-    return m == END ? -LS_PE_REFUSED : -m;
+    const ErrorMeaning *entry = entryOf(code);
+    return -(entry != nullptr ? entry->name : LS_PE_REFUSED);
 }
 
-// For a transfer on an open file: an input/output failure by default.
+// For a transfer on an open file: END (0) or a negative error.
+int transferOutcome(DWORD code)
+{
+    const ErrorMeaning *entry = entryOf(code);
+    return -(entry != nullptr ? entry->transfer : LS_PE_IO);
+}
+
+// For a transfer that cannot meet the end of data (a write, a seek).
 int transferFailure(DWORD code)
 {
-    const int m = meaningOf(code, LS_PE_IO);
-    return m == END ? -LS_PE_IO : -m;
+    const int r = transferOutcome(code);
+    return r == END ? -LS_PE_IO : r;
 }
 
 HANDLE handleOf(intptr_t h)
@@ -141,8 +146,7 @@ intptr_t winRead(intptr_t h, void *buffer, size_t size)
     const DWORD ask = size > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(size);
     if (ReadFile(handleOf(h), buffer, ask, &got, nullptr))
         return static_cast<intptr_t>(got);
-    const DWORD code = GetLastError();
-    return meaningOf(code, LS_PE_IO) == END ? 0 : transferFailure(code);
+    return transferOutcome(GetLastError());
 }
 
 intptr_t winWrite(intptr_t h, const void *data, size_t size)
@@ -211,8 +215,16 @@ int winExists(const char *path)
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return 1;
     const DWORD code = GetLastError();
-    const ErrorMeaning *entry = entryOf(code);
-    return entry != nullptr && entry->absent ? 0 : nameFailure(code);
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return 0;
+    default:
+        return nameFailure(code);
+    }
 }
 
 int winClose(intptr_t h)
@@ -231,16 +243,6 @@ bool processEnding = false;
 
 const LsPlatform lsPlatformDefault = LS_WIN32_ENTRIES;
 LsPlatform lsPlatform = LS_WIN32_ENTRIES;
-
-int lsPlatformFullPath(const char *name, char *out, size_t outSize)
-{
-    const DWORD length = GetFullPathNameA(name, static_cast<DWORD>(outSize), out, nullptr);
-    if (length == 0)
-        return nameFailure(GetLastError());
-    if (length >= outSize)
-        return -LS_PE_REFUSED;
-    return 0;
-}
 
 void lsPlatformLockRegistry(void)
 {
