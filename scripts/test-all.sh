@@ -17,7 +17,7 @@ cd "$root"
 
 jobs=${RTQ_JOBS:-$(nproc)}
 ((jobs > 8)) && jobs=8
-presets=(${RTQ_PRESETS:-native i386 asan tsan})
+presets=(${RTQ_PRESETS:-native i386 asan tsan win32})
 fuzz_seconds=${RTQ_FUZZ_SECONDS:-30}
 
 failed=()
