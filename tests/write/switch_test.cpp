@@ -204,14 +204,17 @@ TEST(SwitchAgainstOtherOpeners, NoOneGetsInAndTheFileIsWhole)
 {
     TempDir dir;
     const std::string path = dir.path("advanced.txt");
-    const unsigned long count = 20000;
-    const std::string finished = expectedFile(count, 3);
+    // The writer goes in batches and keeps going until every kind of
+    // opener has had its tries while records were being written: a slow
+    // build (a sanitizer, an emulator, a loaded machine) then writes more
+    // records instead of giving the openers fewer chances.
+    const unsigned long batch = 2000, atLeast = 20000, atMost = 400000;
+    const size_t triesWanted = 5;
     Handler::plain(); // loaded before the writer starts, not while it runs
 
     Writer writer(path, 3);
     ASSERT_TRUE(writer.started());
     ASSERT_EQ(writer.readLine(), "open 00");
-    writer.send("w " + std::to_string(count));
 
     struct Attempt {
         const char *what;
@@ -221,30 +224,45 @@ TEST(SwitchAgainstOtherOpeners, NoOneGetsInAndTheFileIsWhole)
     };
     Attempt attempts[] = {{"OPEN OUTPUT", RTQ_MODE_OUTPUT}, {"OPEN EXTEND", RTQ_MODE_EXTEND},
                           {"OPEN INPUT", RTQ_MODE_INPUT}};
-    size_t plainReads = 0, partialReads = 0, notPrefix = 0;
-    for (size_t round = 0; !writer.lineReady(); ++round) {
-        Attempt &a = attempts[round % 3];
-        ++a.tries;
-        const uint16_t status = openStatus(path, a.mode);
-        a.refused += status == 41;
-        EXPECT_EQ(status, 41) << a.what << " while the writer runs, try " << a.tries;
-        const std::string seen = readFile(path);
-        ++plainReads;
-        partialReads += !seen.empty() && seen.size() < finished.size();
-        notPrefix += !isPrefix(seen, finished);
-        if (HasFailure())
-            break;
+    const auto enoughTries = [&attempts, triesWanted] {
+        for (const Attempt &a : attempts)
+            if (a.tries < triesWanted)
+                return false;
+        return true;
+    };
+    size_t plainReads = 0, partialReads = 0, notPrefix = 0, round = 0;
+    unsigned long count = 0;
+    while (!HasFailure() && count < atMost && (count < atLeast || !enoughTries())) {
+        // What the file holds once this batch is written; whatever a plain
+        // reader sees meanwhile must be a beginning of it.
+        const std::string upTo = expectedFile(count + batch, 3);
+        writer.send("w " + std::to_string(batch));
+        for (; !writer.lineReady(); ++round) {
+            Attempt &a = attempts[round % 3];
+            ++a.tries;
+            const uint16_t status = openStatus(path, a.mode);
+            a.refused += status == 41;
+            EXPECT_EQ(status, 41) << a.what << " while the writer runs, try " << a.tries;
+            const std::string seen = readFile(path);
+            ++plainReads;
+            partialReads += !seen.empty() && seen.size() < upTo.size();
+            notPrefix += !isPrefix(seen, upTo);
+            if (HasFailure())
+                break;
+        }
+        ASSERT_EQ(writer.readLine(), "wrote " + std::to_string(batch) + " 00") << "the writer failed";
+        count += batch;
     }
-    EXPECT_EQ(writer.readLine(), "wrote " + std::to_string(count) + " 00") << "the writer failed";
     std::string closed;
     EXPECT_EQ(writer.finish(&closed), 0);
     EXPECT_EQ(closed, "close 00");
+    const std::string finished = expectedFile(count, 3);
     EXPECT_EQ(notPrefix, 0u) << "a plain reader saw bytes the writer never wrote";
-    for (const Attempt &a : attempts)
-        EXPECT_GE(a.tries, 5u) << a.what << ": too few tries while the writer ran to show anything";
+    EXPECT_TRUE(enoughTries()) << count << " records written, and still too few tries to show anything";
     EXPECT_GE(partialReads, 1u) << "no plain read came while the writer was part of the way through";
-    std::printf("[ figures  ] %zu/%zu/%zu OPEN OUTPUT/EXTEND/INPUT refused, %zu plain reads (%zu partial)\n",
-                attempts[0].refused, attempts[1].refused, attempts[2].refused, plainReads, partialReads);
+    std::printf("[ figures  ] %lu records; %zu/%zu/%zu OPEN OUTPUT/EXTEND/INPUT refused, %zu plain reads "
+                "(%zu partial)\n",
+                count, attempts[0].refused, attempts[1].refused, attempts[2].refused, plainReads, partialReads);
 
     const std::string disk = readFile(path);
     EXPECT_EQ(disk.size(), finished.size());
