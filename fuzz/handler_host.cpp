@@ -1,6 +1,6 @@
 /*
  * The fuzz targets' host: services the handler resolves from the program,
- * the records of one file, and what a WRITE puts on disk.
+ * and the records of one file.
  */
 #include "fuzz/handler_host.h"
 
@@ -103,33 +103,6 @@ int HostFile::close(bool reelOrUnit)
     fcb.requestOptions = reelOrUnit ? RTQ_OPTION_REEL_OR_UNIT : 0;
     fcb.closeRoutine(&fcb, &ctx);
     return fcb.statusCode;
-}
-
-std::string writtenBytes(const std::string &record, uint8_t flags, uint32_t count, bool owed, bool ebcdicData)
-{
-    std::string out;
-    if (!(flags & RTQ_ADVANCE_PHRASE)) {
-        if (owed)
-            out += "\r\n";
-    } else if (flags & RTQ_ADVANCE_PAGE) {
-        out += owed ? "\r\f" : "\f";
-    } else if (count == 0) {
-        if (owed)
-            out += "\r";
-    } else if (count == 1) {
-        out += "\r\n";
-    } else {
-        if (owed)
-            out += "\r\n";
-        out += std::string(count - 1, '\n');   // binary: bare LFs
-    }
-    size_t n = record.size();
-    auto white = [&](unsigned char c) {
-        return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20 || (ebcdicData && c == 0x40);
-    };
-    while (n > 0 && white(static_cast<unsigned char>(record[n - 1])))
-        --n;
-    return out + formatmodel::encodeText(record.substr(0, n));
 }
 
 } // namespace fuzzhost

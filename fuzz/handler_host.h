@@ -1,8 +1,7 @@
 /*
  * What the handler-level fuzz targets share: a minimal host (the four
  * services, counted), the records of one file with a record area that is a
- * heap block of exactly maxRecordLength + 2 bytes, and a reference model
- * of what a WRITE puts on disk, written from the format's rules.
+ * heap block of exactly maxRecordLength + 2 bytes.
  */
 #ifndef FUZZ_HANDLER_HOST_H
 #define FUZZ_HANDLER_HOST_H
@@ -48,13 +47,10 @@ public:
     std::string path;
 };
 
-/* The reader's and the READ's models are the tests' own. */
+/* The models of READ and WRITE are the tests' own. */
 using formatmodel::ExpectedRead;
 using formatmodel::nextRead;
-
-/* The bytes on disk that a WRITE adds, with `owed` the line end state. */
-std::string writtenBytes(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount, bool owed,
-                         bool ebcdicData);
+using formatmodel::writtenBytes;
 
 } // namespace fuzzhost
 
