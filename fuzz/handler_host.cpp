@@ -45,29 +45,10 @@ extern "C" void _rtqGenericClose(FileControlBlock *, ProgramContext *, int)
 
 namespace fuzzhost {
 
-HostFile::HostFile(const std::string &p, uint32_t max, bool ebcdicData) : path(p)
+HostFile::HostFile(const std::string &p, uint32_t max, bool ebcdicData) : HostRecords(p, max)
 {
-    area = new char[static_cast<size_t>(max) + 2];
-    memset(area, 0x7F, static_cast<size_t>(max) + 2);
-    fd.fileAttributes = RTQ_ATTR_ACCEPTED;
-    fd.maxRecordLength = max;
-    itemBase = reinterpret_cast<char *>(item);
-    fd.statusBase = &itemBase;
-    fd.statusOffset = 2;
-    table[0] = &fd;
-    info.fileTable = table;
-    info.optionFlags = ebcdicData ? RTQ_OPTION_EBCDIC_DATA : 0;
-    ctx.programInfo = &info;
-    fcb.fileDesc = &fd;
-    fcb.fileName = path.c_str();
-    fcb.recordArea = area;
-    fcb.advanceCount = 1;
+    setEbcdicData(ebcdicData);
     fcb.openRoutine = _rtqLineSeqOpen;
-}
-
-HostFile::~HostFile()
-{
-    delete[] area;
 }
 
 int HostFile::open(uint16_t mode)
@@ -76,32 +57,28 @@ int HostFile::open(uint16_t mode)
     fcb.statusCode = 0;
     fcb.lineState = 0;
     fcb.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
-    fcb.requestMode = mode;
-    fcb.openRoutine(&fcb, &ctx);
-    fcb.openMode = mode;
+    HostRecords::open(mode);
     return fcb.statusCode;
 }
 
 int HostFile::write(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount)
 {
-    memcpy(area, record.data(), record.size() < fd.maxRecordLength + 2 ? record.size() : fd.maxRecordLength + 2);
-    fcb.writeLength = static_cast<uint32_t>(record.size());
-    fcb.advanceFlags = advanceFlags;
-    fcb.advanceCount = advanceCount;
-    fcb.writeRoutine(&fcb, &ctx);
+    HostRecords::write(record, advanceFlags, advanceCount);
     return fcb.statusCode;
 }
 
 int HostFile::read()
 {
-    fcb.readRoutine(&fcb, &ctx);
+    HostRecords::read();
     return fcb.statusCode;
 }
 
 int HostFile::close(bool reelOrUnit)
 {
-    fcb.requestOptions = reelOrUnit ? RTQ_OPTION_REEL_OR_UNIT : 0;
-    fcb.closeRoutine(&fcb, &ctx);
+    if (reelOrUnit)
+        closeReelUnit();
+    else
+        HostRecords::close();
     return fcb.statusCode;
 }
 

@@ -25,7 +25,6 @@ enum {
     LS_EINUSE = 9,    /* another opener holds the file in a conflicting way */
     LS_ENOTFOUND = 10,/* no such file */
     LS_ENOMEM = 13,   /* no memory for the stream */
-    LS_EACCESS = 24,  /* an access test refused read or write permission */
     LS_ENOTREAD = 30, /* a read was asked of a stream not open for reading */
     LS_EREFUSED = 60  /* every other refusal by the operating system */
 };

@@ -122,7 +122,7 @@ public:
         // them and the next verb must.
         file_.fd.flushFlags = RTQ_FLUSH_ON_LENGTH;
         file_.fd.flushLength = 5;
-        file_.init(Handler::withHooks());
+        file_.init(HandlerLibrary::withHooks());
     }
 
     int perform(const Step &s)
@@ -238,13 +238,13 @@ SweepFigures totals;
 
 class SessionSweep : public ::testing::TestWithParam<Fault> {
 protected:
-    void TearDown() override { Handler::withHooks().restorePlatform(); }
+    void TearDown() override { HandlerLibrary::withHooks().restorePlatform(); }
 };
 
 TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
 {
     const Fault &fault = GetParam();
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     ASSERT_NE(h.platform, nullptr);
     TempDir dir;
 

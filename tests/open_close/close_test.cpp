@@ -224,7 +224,7 @@ TEST(CloseWithoutStream, ReportsThirtyAndStillHandsOver)
         EXPECT_EQ(journal().genericClose[0].statusCode, c.status);
         EXPECT_TRUE(journal().useProc.empty());
         if (c.absentOptionalInput) {
-            EXPECT_FALSE(fileExists(path));
+            EXPECT_FALSE(hasEntry(path));
         } else {
             EXPECT_EQ(hex(readFile(path)), hex("AB\r\n"));
         }

@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenTable, ::testing::Combine(::testing::ValuesI
 // neither asked nor changed.
 TEST(OpenAttributes, RefusedBeforeTheFileIsTestedOrCreated)
 {
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     ASSERT_NE(h.platform, nullptr);
     TempDir dir;
     for (uint8_t attributes : {0x41, 0xC0, 0x01, 0x80}) {
@@ -272,7 +272,7 @@ TEST(OpenAttributes, RefusedBeforeTheFileIsTestedOrCreated)
             EXPECT_EQ(r.fcb.statusCode, 39);
             EXPECT_EQ(r.fcb.stateFlags, 0u);
             EXPECT_EQ(calls.count(), 0u) << faults::describe(calls.calls());
-            EXPECT_FALSE(fileExists(dir.path("absent")));
+            EXPECT_FALSE(hasEntry(dir.path("absent")));
         }
     }
     // The count does count: an accepted OPEN goes through both.
@@ -293,7 +293,7 @@ TEST(OpenAttributes, RefusedBeforeTheFileIsTestedOrCreated)
 // file: an OPTIONAL file opened EXTEND or I-O would otherwise be emptied.
 TEST(OpenExistenceUnknown, FailsWith30AndLeavesTheFileAlone)
 {
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     ASSERT_NE(h.platform, nullptr);
     TempDir dir;
     const std::string path = dir.path("kept.dat");
@@ -315,6 +315,33 @@ TEST(OpenExistenceUnknown, FailsWith30AndLeavesTheFileAlone)
             EXPECT_EQ(readFile(path), "AB\r\nCD\r\n");
         }
     }
+}
+
+// A refused stream open is reported by its own cause, never by a number an
+// earlier failure left behind: here a READ refused on a stream open only for
+// writing (I-O of an absent OPTIONAL file), then an OPEN of a name the stream
+// open refuses.
+TEST(OpenAfterRefusedRead, ReportsItsOwnCause)
+{
+    TempDir dir;
+    FileRecords io(dir.path("created.dat"), 10);
+    io.setOptional(true);
+    io.init();
+    io.open(kIO);
+    ASSERT_EQ(io.fcb.statusCode, 5);
+    ASSERT_NE(io.fcb.stream, nullptr);
+    io.read();
+    ASSERT_EQ(io.fcb.statusCode, 30) << "a read of a writing stream";
+    for (const char *name : {",comma", ""}) {
+        SCOPED_TRACE(std::string("name '") + name + "'");
+        FileRecords r(name, 10);
+        r.init();
+        r.fcb.statusCode = kHostStatus;
+        r.open(kOutput);
+        EXPECT_EQ(r.fcb.statusCode, 30);
+        EXPECT_EQ(r.fcb.stream, nullptr);
+    }
+    io.close();
 }
 
 // Slots an OPEN does not fill keep what an earlier OPEN of the same block
@@ -422,9 +449,9 @@ TEST_P(OpenPaddedName, OpensTheFileWithoutThePadding)
         EXPECT_EQ(r.fcb.stream, static_cast<void *>(hostStreamCell));
     }
     if (c.diskAfter == nullptr) {
-        EXPECT_FALSE(fileExists(path));
+        EXPECT_FALSE(hasEntry(path));
     } else {
-        ASSERT_TRUE(fileExists(path));
+        ASSERT_TRUE(hasEntry(path));
         EXPECT_EQ(hex(readFile(path)), hex(expectedDisk(c.diskAfter)));
     }
     // No second entry under the padded name.
@@ -560,7 +587,7 @@ TEST_P(OpenRefused, BySystemPermissions)
         EXPECT_TRUE(out.readKept && out.writeKept && out.closeKept);
     }
     if (c.inReadOnlyDir) {
-        EXPECT_FALSE(fileExists(path));
+        EXPECT_FALSE(hasEntry(path));
     } else {
         EXPECT_EQ(hex(readFile(path)), hex(kExisting));
     }

@@ -250,13 +250,13 @@ const ReadErrorCase kReadErrors[] = {
 class ReadError : public ::testing::TestWithParam<ReadErrorCase> {
 protected:
     void SetUp() override { journal().reset(); }
-    void TearDown() override { Handler::withHooks().restorePlatform(); }
+    void TearDown() override { HandlerLibrary::withHooks().restorePlatform(); }
 };
 
 TEST_P(ReadError, GivesThirtyOnThatReadAndEveryLaterOne)
 {
     const ReadErrorCase &c = GetParam();
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     ASSERT_NE(h.platform, nullptr);
     TempDir dir;
     const std::string path = dir.path("in.dat");

@@ -179,7 +179,7 @@ TEST_F(Faults, OpenFailuresMapByMeaning)
         EXPECT_TRUE(injector.fired());
         EXPECT_EQ(lsErrno(), c.error) << c.platformError;
     }
-    EXPECT_FALSE(fileExists(path("f")));
+    EXPECT_FALSE(hasEntry(path("f")));
 }
 
 // A session that touches every entry; returns what it saw.

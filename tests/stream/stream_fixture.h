@@ -34,7 +34,7 @@ protected:
 // Bytes as a string, NULs included.
 inline std::string bytes(const char *s, size_t n) { return std::string(s, n); }
 
-using testfiles::fileExists;
+using testfiles::hasEntry;
 using testfiles::readFile;
 using testfiles::writeFile;
 using testprocess::inChild;

@@ -85,7 +85,7 @@ Outcome run(const SweepCase &c, size_t failAt)
     const std::string path = dir.path("sweep.txt");
     if (!c.existing.empty())
         writeFile(path, c.existing);
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     const int descriptors = openDescriptorCount();
     {
         Injector trace(h.platform, h.platformDefault);
@@ -264,7 +264,7 @@ TEST_P(AfterRelease, LaterVerbsAnswerAndTouchNothing)
     journal().reset();
     TempDir dir;
     const std::string path = dir.path("released.txt");
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
 
     // A READ routine, as planted for an input file, to aim at this file.
     writeFile(dir.path("in.txt"), "IN\r\n");
@@ -350,7 +350,7 @@ TEST(WriteAfterFailedFlush, LineControlFailsAndTheRecordStaysOut)
     journal().reset();
     TempDir dir;
     const std::string path = dir.path("err.txt");
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     Injector trace(h.platform, h.platformDefault);
     FileRecords f(path, 10);
     f.fd.flushFlags = 0x20;
@@ -398,7 +398,7 @@ TEST(WriteAfterFailedFlush, TerminalGetsNothingMore)
     tcsetattr(slaveFd, TCSANOW, &t);
     fcntl(master, F_SETFL, O_NONBLOCK);
 
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     Injector trace(h.platform, h.platformDefault);
     FileRecords f(slave, 10);
     f.init(h);
@@ -438,7 +438,7 @@ TEST_P(WriteDeclarative, SeesTheFieldsOfBeforeTheWrite)
     const DeclarativeCase &c = GetParam();
     journal().reset();
     TempDir dir;
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     Injector trace(h.platform, h.platformDefault);
     FileRecords f(dir.path("decl.txt"), 10);
     f.setEncoding(Encoding::Ebcdic);
@@ -505,7 +505,7 @@ TEST_P(WriteFileSizeLimit, Status30WhereTheLimitIsMet)
     const LimitCase &c = GetParam();
     TempDir dir;
     const std::string path = dir.path("limited.txt");
-    Handler::plain(); // loaded before the child starts
+    HandlerLibrary::plain(); // loaded before the child starts
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();

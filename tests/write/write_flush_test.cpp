@@ -91,7 +91,7 @@ TEST(WriteToTerminal, EveryRecordArrivesAtOnce)
     };
     journal().reset();
     Pty pty;
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     Injector trace(h.platform, h.platformDefault);
     FileRecords f(pty.slaveName(), 10);
     f.init(h);

@@ -124,7 +124,7 @@ TEST_P(WriteLines, BytesOnDiskAndFields)
     if (c.existing)
         writeFile(path, *c.existing);
 
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     Injector trace(h.platform, h.platformDefault);
     FileRecords f(path, 10, c.minLength);
     f.setEbcdicData(c.ebcdicData);
