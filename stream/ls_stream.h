@@ -70,10 +70,8 @@ char *lsGets(char *buffer, size_t size, LsStream *stream, size_t *stored);
 int lsGetc(LsStream *stream);
 
 int lsError(const LsStream *stream);
-int lsEof(const LsStream *stream);
 
-/* The stream's kind of file; true for a character device. */
-int lsKind(const LsStream *stream);
+/* True when the stream's file is a character device. */
 int lsIsInteractive(const LsStream *stream);
 
 /* Write out, close, release. 0, or nonzero on failure. */

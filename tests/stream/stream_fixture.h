@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "stream/ls_platform.h"
+#include "stream/ls_impl.h"
 #include "stream/ls_stream.h"
 #include "temp_dir_test.h"
 #include "test_files.h"
