@@ -206,7 +206,7 @@ TEST(SwitchAgainstOtherOpeners, NoOneGetsInAndTheFileIsWhole)
     const std::string path = dir.path("advanced.txt");
     const unsigned long count = 20000;
     const std::string finished = expectedFile(count, 3);
-    Handler::plain(); // loaded before the writer starts, not while it runs
+    HandlerLibrary::plain(); // loaded before the writer starts, not while it runs
 
     Writer writer(path, 3);
     ASSERT_TRUE(writer.started());
@@ -262,7 +262,7 @@ TEST(SwitchOnAFifo, TheReaderGetsEveryRecord)
     const std::string path = dir.path("fifo");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     const unsigned long count = 20000;
-    Handler::plain();
+    HandlerLibrary::plain();
 
     Writer writer(path, 2);
     ASSERT_TRUE(writer.started());
@@ -302,7 +302,7 @@ TEST(SwitchAfterARename, EveryRecordIsInTheRenamedFile)
     std::string closed;
     EXPECT_EQ(writer.finish(&closed), 0);
     EXPECT_EQ(closed, "close 00");
-    EXPECT_FALSE(fileExists(path)) << "records went to a new file under the old name";
+    EXPECT_FALSE(hasEntry(path)) << "records went to a new file under the old name";
     const std::string disk = readFile(renamed);
     EXPECT_EQ(disk.size(), expectedFile(6000, 3).size());
     EXPECT_TRUE(disk == expectedFile(6000, 3));
