@@ -45,7 +45,7 @@ long argValue(int argc, char **argv, const char *name, long fallback)
 }
 } // namespace
 
-std::size_t trimmedLength(std::uint64_t i)
+std::size_t recordDataLength(std::uint64_t i)
 {
     return 10 + 10 + (i - 1) % 50;
 }

@@ -25,7 +25,7 @@ constexpr std::size_t kDefaultRecords = 1000000;
  */
 void makeRecord(std::uint64_t i, char *record);
 /* Length of record i once its trailing spaces are gone. */
-std::size_t trimmedLength(std::uint64_t i);
+std::size_t recordDataLength(std::uint64_t i);
 
 /* All records back to back, kRecordLength bytes each. */
 std::vector<char> makeRecords(std::size_t count);

@@ -157,7 +157,7 @@ SlotSession::SlotSession(const std::string &path, SlotKind kind) : state_(new St
         char record[kRecordLength];
         for (std::size_t i = 1; i <= 100000; ++i) {
             makeRecord(i, record);
-            std::fwrite(record, 1, trimmedLength(i), f);
+            std::fwrite(record, 1, recordDataLength(i), f);
             std::fwrite("\r\n", 1, 2, f);
         }
         if (std::fclose(f) != 0)

@@ -102,7 +102,7 @@ Workload classicWorkload(std::size_t count)
     w.pool = makeRecords(count);
     w.kept.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-        w.kept[i] = trimmedLength(i + 1);
+        w.kept[i] = recordDataLength(i + 1);
     return w;
 }
 

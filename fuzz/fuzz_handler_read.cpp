@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(status == e.status, "READ %zu: status %d, want %d", i, status, e.status);
             FUZZ_CHECK(file.fcb.readLength == e.readLength, "READ %zu: length %u, want %u", i,
                        file.fcb.readLength, e.readLength);
-            FUZZ_CHECK(memcmp(file.area, e.bytes.data(), e.bytes.size()) == 0, "READ %zu: bytes differ", i);
+            FUZZ_CHECK(memcmp(file.area(), e.bytes.data(), e.bytes.size()) == 0, "READ %zu: bytes differ", i);
             for (uint32_t b = static_cast<uint32_t>(e.bytes.size()); b < e.spacesUpTo; ++b)
-                FUZZ_CHECK(file.area[b] == space, "READ %zu: byte %u is not a space", i, b);
+                FUZZ_CHECK(file.area()[b] == space, "READ %zu: byte %u is not a space", i, b);
             if (status != 0) {
                 ++reports;
                 break;

@@ -118,9 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     break;
                 FUZZ_CHECK(file.fcb.readLength == e.readLength, "READ at %zu: length %u, want %u", at,
                            file.fcb.readLength, e.readLength);
-                FUZZ_CHECK(memcmp(file.area, e.bytes.data(), e.bytes.size()) == 0, "READ at %zu: bytes", at);
+                FUZZ_CHECK(memcmp(file.area(), e.bytes.data(), e.bytes.size()) == 0, "READ at %zu: bytes", at);
                 for (uint32_t b = static_cast<uint32_t>(e.bytes.size()); b < e.spacesUpTo; ++b)
-                    FUZZ_CHECK(file.area[b] == ' ', "READ at %zu: byte %u", at, b);
+                    FUZZ_CHECK(file.area()[b] == ' ', "READ at %zu: byte %u", at, b);
                 atEnd = atEnd || e.status == 10;
                 break;
             }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "stream/ls_impl.h"
 #include "stream/ls_stream.h"
 
 namespace {

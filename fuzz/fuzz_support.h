@@ -43,7 +43,7 @@ using testfiles::writeFile;
 // The whole file, which must be there.
 inline std::string getFile(const std::string &path)
 {
-    FUZZ_CHECK(testfiles::fileExists(path), "%s", path.c_str());
+    FUZZ_CHECK(testfiles::hasEntry(path), "%s", path.c_str());
     return testfiles::readFile(path);
 }
 

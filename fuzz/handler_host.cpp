@@ -1,6 +1,6 @@
 /*
  * The fuzz targets' host: services the handler resolves from the program,
- * the records of one file, and what a WRITE puts on disk.
+ * and the records of one file.
  */
 #include "fuzz/handler_host.h"
 
@@ -45,29 +45,10 @@ extern "C" void _rtqGenericClose(FileControlBlock *, ProgramContext *, int)
 
 namespace fuzzhost {
 
-HostFile::HostFile(const std::string &p, uint32_t max, bool ebcdicData) : path(p)
+HostFile::HostFile(const std::string &p, uint32_t max, bool ebcdicData) : HostRecords(p, max)
 {
-    area = new char[static_cast<size_t>(max) + 2];
-    memset(area, 0x7F, static_cast<size_t>(max) + 2);
-    fd.fileAttributes = RTQ_ATTR_ACCEPTED;
-    fd.maxRecordLength = max;
-    itemBase = reinterpret_cast<char *>(item);
-    fd.statusBase = &itemBase;
-    fd.statusOffset = 2;
-    table[0] = &fd;
-    info.fileTable = table;
-    info.optionFlags = ebcdicData ? RTQ_OPTION_EBCDIC_DATA : 0;
-    ctx.programInfo = &info;
-    fcb.fileDesc = &fd;
-    fcb.fileName = path.c_str();
-    fcb.recordArea = area;
-    fcb.advanceCount = 1;
+    setEbcdicData(ebcdicData);
     fcb.openRoutine = _rtqLineSeqOpen;
-}
-
-HostFile::~HostFile()
-{
-    delete[] area;
 }
 
 int HostFile::open(uint16_t mode)
@@ -76,60 +57,29 @@ int HostFile::open(uint16_t mode)
     fcb.statusCode = 0;
     fcb.lineState = 0;
     fcb.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
-    fcb.requestMode = mode;
-    fcb.openRoutine(&fcb, &ctx);
-    fcb.openMode = mode;
+    HostRecords::open(mode);
     return fcb.statusCode;
 }
 
 int HostFile::write(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount)
 {
-    memcpy(area, record.data(), record.size() < fd.maxRecordLength + 2 ? record.size() : fd.maxRecordLength + 2);
-    fcb.writeLength = static_cast<uint32_t>(record.size());
-    fcb.advanceFlags = advanceFlags;
-    fcb.advanceCount = advanceCount;
-    fcb.writeRoutine(&fcb, &ctx);
+    HostRecords::write(record, advanceFlags, advanceCount);
     return fcb.statusCode;
 }
 
 int HostFile::read()
 {
-    fcb.readRoutine(&fcb, &ctx);
+    HostRecords::read();
     return fcb.statusCode;
 }
 
 int HostFile::close(bool reelOrUnit)
 {
-    fcb.requestOptions = reelOrUnit ? RTQ_OPTION_REEL_OR_UNIT : 0;
-    fcb.closeRoutine(&fcb, &ctx);
+    if (reelOrUnit)
+        closeReelUnit();
+    else
+        HostRecords::close();
     return fcb.statusCode;
-}
-
-std::string writtenBytes(const std::string &record, uint8_t flags, uint32_t count, bool owed, bool ebcdicData)
-{
-    std::string out;
-    if (!(flags & RTQ_ADVANCE_PHRASE)) {
-        if (owed)
-            out += "\r\n";
-    } else if (flags & RTQ_ADVANCE_PAGE) {
-        out += owed ? "\r\f" : "\f";
-    } else if (count == 0) {
-        if (owed)
-            out += "\r";
-    } else if (count == 1) {
-        out += "\r\n";
-    } else {
-        if (owed)
-            out += "\r\n";
-        out += std::string(count - 1, '\n');   // binary: bare LFs
-    }
-    size_t n = record.size();
-    auto white = [&](unsigned char c) {
-        return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20 || (ebcdicData && c == 0x40);
-    };
-    while (n > 0 && white(static_cast<unsigned char>(record[n - 1])))
-        --n;
-    return out + formatmodel::encodeText(record.substr(0, n));
 }
 
 } // namespace fuzzhost

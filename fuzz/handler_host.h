@@ -1,8 +1,6 @@
 /*
  * What the handler-level fuzz targets share: a minimal host (the four
- * services, counted), the records of one file with a record area that is a
- * heap block of exactly maxRecordLength + 2 bytes, and a reference model
- * of what a WRITE puts on disk, written from the format's rules.
+ * services, counted) and the records of one file.
  */
 #ifndef FUZZ_HANDLER_HOST_H
 #define FUZZ_HANDLER_HOST_H
@@ -14,6 +12,7 @@
 
 #include "host/rtq_records.h"
 #include "tests/support/format_model.h"
+#include "tests/support/host_records.h"
 
 namespace fuzzhost {
 
@@ -24,37 +23,27 @@ struct Counts {
 };
 Counts &counts();
 
-/* The host records of one file, _IO_Init already called. */
-class HostFile {
+/*
+ * The host records of one file (the tests' own layout), with _IO_Init's
+ * routine planted, each verb answering its statusCode.
+ */
+class HostFile : public testhost::HostRecords {
 public:
     HostFile(const std::string &path, uint32_t maxRecordLength, bool ebcdicData);
-    ~HostFile();
-    HostFile(const HostFile &) = delete;
-    HostFile &operator=(const HostFile &) = delete;
 
     int open(uint16_t mode);
     int write(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount);
     int read();
     int close(bool reelOrUnit);
 
-    FileControlBlock fcb{};
-    FileDescription fd{};
-    ProgramInfo info{};
-    ProgramContext ctx{};
-    FileDescription *table[1]{};
-    char *area = nullptr;            // maxRecordLength + 2 bytes, its own heap block
-    unsigned char item[8]{};
-    char *itemBase = nullptr;
-    std::string path;
+    /* The record area. */
+    char *area() { return recordArea.data(); }
 };
 
-/* The reader's and the READ's models are the tests' own. */
+/* The models of READ and WRITE are the tests' own. */
 using formatmodel::ExpectedRead;
 using formatmodel::nextRead;
-
-/* The bytes on disk that a WRITE adds, with `owed` the line end state. */
-std::string writtenBytes(const std::string &record, uint8_t advanceFlags, uint32_t advanceCount, bool owed,
-                         bool ebcdicData);
+using formatmodel::writtenBytes;
 
 } // namespace fuzzhost
 

@@ -19,18 +19,10 @@ extern "C" LsStream *openFileStream(FileControlBlock *fcb, const char *name, con
 {
     LsStream *stream = lsOpen(name, mode);
     if (stream == nullptr) {
-        switch (lsErrno()) {
-        case LS_EACCESS:
-        case LS_ENOTREAD:
-            fcb->statusCode = RTQ_ST_NO_PERMISSION;
-            break;
-        case LS_EINUSE:
-            fcb->statusCode = RTQ_ST_IN_USE;
-            break;
-        default:
-            fcb->statusCode = RTQ_ST_STREAM_FAILED;
-            break;
-        }
+        // The stream open records a number of its own for every failure, so
+        // a number an earlier failure left behind (a read refused on a
+        // writing stream) never decides this one: in use, or anything else.
+        fcb->statusCode = lsErrno() == LS_EINUSE ? RTQ_ST_IN_USE : RTQ_ST_STREAM_FAILED;
     } else if (lsIsInteractive(stream)) {
         fcb->stateFlags |= RTQ_STATE_INTERACTIVE;
     }

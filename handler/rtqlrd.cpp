@@ -21,7 +21,7 @@ extern "C" void readRecord(FileControlBlock *fcb, ProgramContext *ctx)
     size_t stored = 0;
     char *line = nullptr;
     if (stream != nullptr)
-        line = lsGets(fcb->recordArea, static_cast<size_t>(max) + 2, stream, &stored);
+        line = lsGets(fcb->recordArea, rtqRecordAreaSize(max), stream, &stored);
 
     if (line == nullptr || stored == 0) {
         if (stream == nullptr || lsError(stream)) {

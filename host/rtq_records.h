@@ -274,6 +274,16 @@ static inline unsigned char *statusItemAddress(const FileDescription *fd)
     return (unsigned char *)addr;
 }
 
+/*
+ * The size of a file's record area: the longest record, one byte more for
+ * the LF that READ takes in with a full record (so that the next READ starts
+ * on the next line), and one for the NUL READ stores after it.
+ */
+static inline size_t rtqRecordAreaSize(uint32_t maxRecordLength)
+{
+    return (size_t)maxRecordLength + 2;
+}
+
 /* The space byte of a record under the program's ebcdicData option. */
 static inline unsigned char recordSpaceOf(const ProgramContext *ctx)
 {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "frame/file_status.h"
 #include "rtqrlib/rtq_host.h"
+#include "rtqrlib/status.h"
 
 namespace rtq {
 
@@ -43,7 +43,7 @@ File::File(const FileSpec &spec, Handler *handler) : name_(spec.name), handler_(
     if (spec.descriptionByIndex && spec.fileIndex == 0)
         throw std::invalid_argument("fileIndex is 1-based");
 
-    areaSize_ = size_t(spec.maxRecordLength) + 2;
+    areaSize_ = rtqRecordAreaSize(spec.maxRecordLength);
     area_ = std::make_unique<char[]>(areaSize_);
 
     fd_.fileAttributes = spec.attributes;
@@ -100,21 +100,6 @@ File *File::of(const FileControlBlock *fcb)
     return static_cast<File *>(fcb->reservedTail[1]);
 }
 
-int decodeStatusItem(const unsigned char *item, uint8_t statusEncoding)
-{
-    if (statusEncoding & RTQ_STATUS_EBCDIC)
-        return (item[0] - 0xF0) * 10 + (item[1] - 0xF0);
-    if (statusEncoding & RTQ_STATUS_NATIONAL)
-        return (item[0] - 0x30) * 10 + (item[2] - 0x30);
-    return (item[0] - 0x30) * 10 + (item[1] - 0x30);
-}
-
-std::string statusText(int status)
-{
-    char digits[3] = {char('0' + status / 10 % 10), char('0' + status % 10), 0};
-    return digits;
-}
-
 unsigned char *File::statusItem()
 {
     return statusItemAddress(fileDescriptionOf(&fcb_, &ctx_));
@@ -136,14 +121,14 @@ void File::runDeclarative(int useArgument)
 int File::refuse(int status)
 {
     fcb_.statusCode = static_cast<uint16_t>(status);
-    reportFileStatus(&fcb_, &ctx_, fileDescriptionOf(&fcb_, &ctx_));
+    reportStatus(&fcb_, &ctx_);
     return this->status();
 }
 
 int File::callSlot(HandlerRoutine routine)
 {
     if (routine == nullptr)
-        return refuse(RTQ_ST_STREAM_FAILED);
+        return refuse(kStatusNoRoutine);
     routine(&fcb_, &ctx_);
     return status();
 }
@@ -154,8 +139,7 @@ int File::open(OpenMode mode)
         return refuse(RTQ_HOST_ALREADY_OPEN);
     if (openFailed_) {
         // What the failed OPEN left behind must not steer this one.
-        fcb_.lineState = 0;
-        fcb_.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
+        clearHandlerState(&fcb_);
         openFailed_ = false;
     }
     uint16_t request = static_cast<uint16_t>(mode);
@@ -163,7 +147,7 @@ int File::open(OpenMode mode)
     fcb_.statusCode = 0;
     fcb_.stream = nullptr;
     if (fcb_.openRoutine == nullptr) {
-        fcb_.statusCode = RTQ_ST_STREAM_FAILED;
+        fcb_.statusCode = kStatusNoRoutine;
     } else {
         fcb_.openRoutine(&fcb_, &ctx_);
     }
@@ -172,17 +156,17 @@ int File::open(OpenMode mode)
     bool absentInput = (request & RTQ_MODE_INPUT) && (fcb_.stateFlags & RTQ_STATE_OPTIONAL_ABSENT) &&
                        fcb_.stream == nullptr;
     // Success without a stream (I-O of an existing file) is not an open file.
-    if (result < RTQ_ST_AT_END && fcb_.stream == nullptr && !absentInput)
+    if (result < kStatusAtEnd && fcb_.stream == nullptr && !absentInput)
         result = RTQ_HOST_NO_STREAM;
     fcb_.statusCode = static_cast<uint16_t>(result);
-    if (result < RTQ_ST_AT_END) {
+    if (result < kStatusAtEnd) {
         fcb_.openMode = request;
         open_ = true;
         absentOptionalInput_ = absentInput;
     } else {
         openFailed_ = true;
     }
-    reportFileStatus(&fcb_, &ctx_, fileDescriptionOf(&fcb_, &ctx_));
+    reportStatus(&fcb_, &ctx_);
     return status();
 }
 
@@ -193,13 +177,13 @@ int File::read()
     if (absentOptionalInput_) {
         // No file, so no stream: the host gives AT END itself.
         if (fcb_.stateFlags & RTQ_STATE_AT_END) {
-            fcb_.statusCode = RTQ_ST_PAST_END;
+            fcb_.statusCode = kStatusPastEnd;
         } else {
-            fcb_.statusCode = RTQ_ST_AT_END;
+            fcb_.statusCode = kStatusAtEnd;
             fcb_.readLength = 0;
             fcb_.stateFlags |= RTQ_STATE_AT_END;
         }
-        reportFileStatus(&fcb_, &ctx_, fileDescriptionOf(&fcb_, &ctx_));
+        reportStatus(&fcb_, &ctx_);
         return status();
     }
     return callSlot(fcb_.readRoutine);
@@ -209,7 +193,7 @@ int File::read(std::span<char> out, size_t &length)
 {
     int result = read();
     length = 0;
-    if (result < RTQ_ST_AT_END) {
+    if (result < kStatusAtEnd) {
         std::string_view line = record();
         length = line.size() < out.size() ? line.size() : out.size();
         std::memcpy(out.data(), line.data(), length);
@@ -230,7 +214,7 @@ std::string_view File::paddedRecord() const
     return std::string_view(area_.get(), areaSize_ - 2);
 }
 
-int File::writeRecord(const char *data, size_t length, uint8_t flags, uint32_t count)
+int File::writeData(const char *data, size_t length, uint8_t flags, uint32_t count)
 {
     if (!open_ || !(fcb_.openMode & writableModes))
         return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
@@ -250,17 +234,17 @@ int File::callWrite(uint32_t length, uint8_t flags, uint32_t count)
 
 int File::write(std::string_view record)
 {
-    return writeRecord(record.data(), record.size(), 0, 1);
+    return writeData(record.data(), record.size(), 0, 1);
 }
 
 int File::writeAfterLines(std::string_view record, uint32_t lines)
 {
-    return writeRecord(record.data(), record.size(), RTQ_ADVANCE_PHRASE, lines);
+    return writeData(record.data(), record.size(), RTQ_ADVANCE_PHRASE, lines);
 }
 
 int File::writeAfterPage(std::string_view record)
 {
-    return writeRecord(record.data(), record.size(), RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE, 1);
+    return writeData(record.data(), record.size(), RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE, 1);
 }
 
 int File::writeFromArea(uint32_t length, uint8_t advanceFlags, uint32_t advanceCount)
@@ -278,11 +262,11 @@ int File::closeWith(uint16_t options)
     if (absentOptionalInput_ && fcb_.closeRoutine == nullptr) {
         // No OPEN of this block ever planted a CLOSE routine: answer here.
         if (options & RTQ_OPTION_REEL_OR_UNIT) {
-            fcb_.statusCode = RTQ_ST_REEL_UNIT;
-            writeStatusItem(fileDescriptionOf(&fcb_, &ctx_), RTQ_ST_REEL_UNIT);
+            fcb_.statusCode = kStatusReelUnit;
+            writeItem(fileDescriptionOf(&fcb_, &ctx_), kStatusReelUnit);
             return status();
         }
-        fcb_.statusCode = RTQ_ST_OK;
+        fcb_.statusCode = kStatusOk;
         _rtqGenericClose(&fcb_, &ctx_, 0);
         return status();
     }
@@ -311,9 +295,8 @@ void File::genericClose()
     open_ = false;
     absentOptionalInput_ = false;
     fcb_.openMode = 0;
-    fcb_.lineState = 0;
-    fcb_.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
-    reportFileStatus(&fcb_, &ctx_, fileDescriptionOf(&fcb_, &ctx_));
+    clearHandlerState(&fcb_);
+    reportStatus(&fcb_, &ctx_);
 }
 
 }  // namespace rtq

@@ -181,7 +181,7 @@ public:
 
 private:
     int refuse(int status);
-    int writeRecord(const char *data, size_t length, uint8_t flags, uint32_t count);
+    int writeData(const char *data, size_t length, uint8_t flags, uint32_t count);
     int callWrite(uint32_t length, uint8_t flags, uint32_t count);
     int closeWith(uint16_t options);
     int callSlot(HandlerRoutine routine);

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/file_status.h"
 #include "rtqrlib/rtq_host.h"
+#include "rtqrlib/status.h"
 
 namespace {
 
@@ -60,9 +60,8 @@ extern "C" RTQ_API void _rtqGenericClose(FileControlBlock *fcb, ProgramContext *
         return;
     }
     // A block the API did not lay out: the same processing, minus the File.
-    fcb->lineState = 0;
-    fcb->stateFlags &= ~RTQ_STATE_HANDLER_BITS;
-    reportFileStatus(fcb, ctx, fileDescriptionOf(fcb, ctx));
+    rtq::clearHandlerState(fcb);
+    rtq::reportStatus(fcb, ctx);
 }
 
 namespace rtq {

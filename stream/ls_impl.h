@@ -2,6 +2,27 @@
  * Private to the stream layer: the stream object, its flag bits, and the
  * few helpers its operations share (system calls retried on interruption,
  * the buffer's write-out, the refill, the registry of open streams).
+ *
+ * The words the layer uses throughout:
+ *   handed     bytes a caller gave lsWrite; they wait, untranslated, in the
+ *              buffer until a write-out.
+ *   write-out  the one way bytes reach the file: buffered bytes, translated
+ *              by the mode (LF to CR LF in text), written with every short
+ *              write finished (lsWriteOut).
+ *   drain      a write-out of everything buffered (lsDrain): what a close
+ *              and a switch do first. lsFlush is the caller's drain, with
+ *              fflush's meaning for a stream already in error.
+ *   switch     lsReopen: a writing stream carries on in the other append
+ *              mode, on the same handle, after a drain in the old mode.
+ *   delivered  bytes a reader is given: what a refill leaves in the buffer
+ *              once CR LF has become LF and a final Ctrl-Z is gone.
+ *   held back  the one raw byte (a final CR, or the byte after a lone CR) a
+ *              refill keeps for the next one, so that a CR LF split between
+ *              two reads still becomes one LF.
+ *   owed       (the handler's word) the line end of the last record, handed
+ *              to the stream only by the next WRITE or the CLOSE.
+ *   released   a stream taken out of the registry and freed, its handle
+ *              closed: after a close, or a switch that failed.
  */
 #ifndef LS_IMPL_H
 #define LS_IMPL_H
@@ -114,6 +135,10 @@ static inline bool lsStartRead(LsStream *s)
     return !(s->flags & LS_F_ERR);
 }
 
+/* The indicator and the kind, for the layer's own tests. */
+int lsEof(const LsStream *stream);
+int lsKind(const LsStream *stream);
+
 /* Refill the read buffer; the number of bytes it delivers (0: end or error). */
 size_t lsRefill(LsStream *s);
 
@@ -121,6 +146,8 @@ size_t lsRefill(LsStream *s);
 void lsRelease(LsStream *s);
 void lsRegister(LsStream *s);
 size_t lsOpenCount(void);
+/* A stream still open (the one registered last), or null when none is. */
+LsStream *lsFirstOpen(void);
 
 /* The platform's calls, with interruptions retried where that is safe. */
 intptr_t lsSysOpen(const char *path, int how);

@@ -25,7 +25,6 @@ enum {
     LS_EINUSE = 9,    /* another opener holds the file in a conflicting way */
     LS_ENOTFOUND = 10,/* no such file */
     LS_ENOMEM = 13,   /* no memory for the stream */
-    LS_EACCESS = 24,  /* an access test refused read or write permission */
     LS_ENOTREAD = 30, /* a read was asked of a stream not open for reading */
     LS_EREFUSED = 60  /* every other refusal by the operating system */
 };
@@ -71,10 +70,8 @@ char *lsGets(char *buffer, size_t size, LsStream *stream, size_t *stored);
 int lsGetc(LsStream *stream);
 
 int lsError(const LsStream *stream);
-int lsEof(const LsStream *stream);
 
-/* The stream's kind of file; true for a character device. */
-int lsKind(const LsStream *stream);
+/* True when the stream's file is a character device. */
 int lsIsInteractive(const LsStream *stream);
 
 /* Write out, close, release. 0, or nonzero on failure. */

@@ -1,7 +1,7 @@
 /*
- * The registry of open streams, owned by the layer so that unloading the
- * library or ending the process writes out and closes every stream still
- * open. Opens and closes may come from many threads at once.
+ * The registry of open streams and its lock, owned by the layer so that
+ * unloading the library or ending the process can find every stream still
+ * open (exit.cpp). Opens and closes may come from many threads at once.
  */
 #include <stdlib.h>
 
@@ -51,16 +51,8 @@ size_t lsOpenCount(void)
     return openCount;
 }
 
-void lsCloseAll(void)
+LsStream *lsFirstOpen(void)
 {
-    for (;;) {
-        LsStream *s;
-        {
-            Hold hold;
-            s = first;
-        }
-        if (s == nullptr)
-            return;
-        (void)lsClose(s);
-    }
+    Hold hold;
+    return first;
 }

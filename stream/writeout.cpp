@@ -81,12 +81,3 @@ int lsDrain(LsStream *s)
         return lsWriteOut(s, s->wlen, &done);
     return 0;
 }
-
-int lsFlush(LsStream *s)
-{
-    if (s->flags & LS_F_ERR)
-        return -1;
-    if (s->flags & LS_F_WRITE)
-        s->flags |= LS_F_LASTWRITE;
-    return lsDrain(s);
-}

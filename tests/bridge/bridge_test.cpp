@@ -229,7 +229,7 @@ TEST_F(BridgeTest, InventoryPricesOrdersFromAnIndexedMaster)
         // The same records from both, CR LF aside; the INDEXED file is
         // libcob's in both runs.
         EXPECT_EQ(file("INVOICE"), bridge ? invoice : lfOnly(invoice)) << hex(file("INVOICE"));
-        EXPECT_TRUE(testfiles::fileExists(path("ITEM-MASTER")));
+        EXPECT_TRUE(testfiles::hasEntry(path("ITEM-MASTER")));
     }
 }
 
@@ -480,7 +480,7 @@ TEST_F(BridgeTest, EntryAnswersBadRequestsWithStatuses)
     Fcd stray(path("other.txt"), 20);
     stray.fcd.fileHandle = &stray;
     EXPECT_EQ(stray.call(OP_WRITE), "48");
-    EXPECT_FALSE(testfiles::fileExists(path("other.txt")));
+    EXPECT_FALSE(testfiles::hasEntry(path("other.txt")));
 }
 
 TEST_F(BridgeTest, CloseReelKeepsTheFileAcrossANewFcd)
@@ -588,7 +588,7 @@ TEST_F(BridgeTest, AHandlerThatCannotBeLoadedGivesStatus30)
     Outcome r = run(program("naming", true), {"never.txt"}, {{"LD_LIBRARY_PATH", path("lonely")}});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, "open 30\n");
-    EXPECT_FALSE(testfiles::fileExists(path("never.txt")));
+    EXPECT_FALSE(testfiles::hasEntry(path("never.txt")));
 }
 
 }  // namespace

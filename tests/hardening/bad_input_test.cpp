@@ -64,11 +64,11 @@ TEST_P(BadInput, EveryReadGivesTheFormatsRecordAndStaysInsideTheArea)
     writeFile(path, input.bytes);
 
     FileRecords file(path, max);
-    ASSERT_EQ(file.recordArea.size(), static_cast<size_t>(max) + 2);
+    ASSERT_EQ(file.recordArea.size(), rtqRecordAreaSize(max));
     // The area must be its own heap block of exactly that size for the
     // overrun check to bite: a fresh one, not the vector's.
-    std::unique_ptr<char[]> area(new char[static_cast<size_t>(max) + 2]);
-    memset(area.get(), 0x7F, static_cast<size_t>(max) + 2);
+    std::unique_ptr<char[]> area(new char[rtqRecordAreaSize(max)]);
+    memset(area.get(), 0x7F, rtqRecordAreaSize(max));
     file.fcb.recordArea = area.get();
     file.init();
     file.open(RTQ_MODE_INPUT);

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "fault_plan.h"
+#include "test_process.h"
 #include "test_host.h"
 
 using namespace testhost;
@@ -113,7 +113,7 @@ class Misuse : public ::testing::TestWithParam<Case> {};
 TEST_P(Misuse, EverySlotAnswersWithAStatus)
 {
     const Case &c = GetParam();
-    const int descriptors = hardening::openDescriptorCount();
+    const int descriptors = testprocess::openDescriptorCount();
     {
         Misused m;
         ASSERT_NE(m.file.fcb.readRoutine, nullptr);
@@ -137,7 +137,7 @@ TEST_P(Misuse, EverySlotAnswersWithAStatus)
             EXPECT_EQ(journal().genericClose.size(), 1u) << "CLOSE always hands the file to the host";
         }
     }
-    EXPECT_EQ(hardening::openDescriptorCount(), descriptors);
+    EXPECT_EQ(testprocess::openDescriptorCount(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(

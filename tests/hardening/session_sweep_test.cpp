@@ -14,14 +14,41 @@
 #include <string>
 #include <vector>
 
-#include "fault_plan.h"
+#include "fault_injector.h"
 #include "test_host.h"
+#include "test_process.h"
 
 using namespace testhost;
-using hardening::Fault;
-using hardening::FaultPlan;
+using faults::Effect;
+using faults::Entry;
+using faults::Injector;
+using faults::only;
+using testprocess::openDescriptorCount;
 
 namespace {
+
+/* A kind of fault, swept over every call it can hit. */
+struct Fault {
+    const char *name;
+    faults::Fault fault;
+    bool invisible;  // a caller must never see it: the session runs as if there were none
+};
+void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
+
+const Fault kFaults[] = {
+    {"FailOpen", {only(Entry::Open)}, false},
+    {"FailRead", {only(Entry::Read)}, false},
+    {"FailWrite", {only(Entry::Write)}, false},
+    {"ShortWrite", {only(Entry::Write), Effect::ShortWrite}, false},
+    {"PartialWrite", {only(Entry::Write), Effect::PartialWrite}, true},
+    {"FailSeek", {only(Entry::Seek)}, false},
+    {"FailTruncate", {only(Entry::Truncate)}, false},
+    {"FailLock", {only(Entry::Lock)}, false},  // another opener holds the file
+    {"FailKind", {only(Entry::Kind)}, false},
+    {"FailExists", {only(Entry::Exists)}, false},
+    {"FailClose", {only(Entry::Close)}, false},
+    {"Interrupt", {faults::kAnyEntry, Effect::Error, -LS_PE_INTR}, true},
+};
 
 enum class Verb { Open, Write, Read, Close };
 enum class Advance { None, Lines, Page };
@@ -95,7 +122,7 @@ public:
         // them and the next verb must.
         file_.fd.flushFlags = RTQ_FLUSH_ON_LENGTH;
         file_.fd.flushLength = 5;
-        file_.init(Handler::withHooks());
+        file_.init(HandlerLibrary::withHooks());
     }
 
     int perform(const Step &s)
@@ -139,13 +166,13 @@ private:
  * compared with the reference one and the run stops at the first that
  * differs; without, READs go on until one is unsuccessful.
  */
-SessionRun runSession(const TempDir &dir, FaultPlan *plan, const SessionRun *reference)
+SessionRun runSession(const TempDir &dir, Injector *plan, const SessionRun *reference)
 {
     SessionRun run;
     const std::string path = dir.path("session.txt");
     ::remove(path.c_str());
     journal().reset();
-    run.descriptorsBefore = hardening::openDescriptorCount();
+    run.descriptorsBefore = openDescriptorCount();
     {
         Session session(path);
         std::vector<Step> script = writingSteps();
@@ -183,7 +210,7 @@ SessionRun runSession(const TempDir &dir, FaultPlan *plan, const SessionRun *ref
         run.closeCalls = session.closeCalls;
     }
     run.genericCloses = journal().genericClose.size();
-    run.descriptorsAfter = hardening::openDescriptorCount();
+    run.descriptorsAfter = openDescriptorCount();
     // A file the failed OPEN never made holds nothing, a prefix of anything.
     run.disk = readFile(path, "");
     return run;
@@ -195,9 +222,9 @@ bool isPrefix(const std::string &part, const std::string &whole)
 }
 
 /* The status a step must show for the fault (where it shows). */
-int statusFor(Fault fault, Verb verb)
+int statusFor(const Fault &fault, Verb verb)
 {
-    if (verb == Verb::Open && fault == Fault::FailLock)
+    if (verb == Verb::Open && fault.fault.entries == only(Entry::Lock))
         return 41;
     return 30;
 }
@@ -211,13 +238,13 @@ SweepFigures totals;
 
 class SessionSweep : public ::testing::TestWithParam<Fault> {
 protected:
-    void TearDown() override { Handler::withHooks().restorePlatform(); }
+    void TearDown() override { HandlerLibrary::withHooks().restorePlatform(); }
 };
 
 TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
 {
-    const Fault fault = GetParam();
-    Handler &h = Handler::withHooks();
+    const Fault &fault = GetParam();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     ASSERT_NE(h.platform, nullptr);
     TempDir dir;
 
@@ -227,16 +254,16 @@ TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
     ASSERT_GT(reference.records.size(), 10u);
     ASSERT_GT(reference.disk.size(), 9000u);
 
-    FaultPlan plan(h.platform, h.platformDefault);
+    Injector plan(h.platform, h.platformDefault);
     // Runs whose fault met a WRITE with a multi-line advance, where the mode
     // switch writes out the buffer: the one failure the switch can still meet.
     size_t inMultiLineAdvance = 0;
     size_t position = 1;
     for (;; ++position) {
         ASSERT_LT(position, 5000u) << "the sweep does not end";
-        plan.arm(fault, position);
+        plan.arm(fault.fault, position);
         const SessionRun run = runSession(dir, &plan, &reference);
-        SCOPED_TRACE(std::string(hardening::nameOf(fault)) + " at call " + std::to_string(position) +
+        SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(position) +
                      ", fired in step " + std::to_string(plan.firedAtStep()));
         ++totals.runs;
 
@@ -247,7 +274,7 @@ TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
         for (size_t i = 0; i < run.records.size(); ++i)
             EXPECT_EQ(run.records[i], reference.records[i]) << "record " << i;
 
-        if (!plan.fired() || hardening::isInvisible(fault)) {
+        if (!plan.fired() || fault.invisible) {
             EXPECT_EQ(run.firstUnexpected, -1)
                 << "status " << (run.firstUnexpected >= 0 ? run.statuses[run.firstUnexpected] : 0) << " at step "
                 << run.firstUnexpected;
@@ -277,20 +304,18 @@ TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
         if (HasFailure())
             break;
     }
-    if (fault == Fault::FailWrite || fault == Fault::ShortWrite || fault == Fault::FailSeek) {
+    const std::string name = fault.name;
+    if (name == "FailWrite" || name == "ShortWrite" || name == "FailSeek") {
         EXPECT_GE(inMultiLineAdvance, 1u) << "the sweep never met the mode switch's write-out";
     }
     totals.positions += position - 1;
     RecordProperty("positions", static_cast<int>(position - 1));
     std::printf("[ figures  ] %s: %zu positions swept, %zu runs, %zu in a multi-line advance\n",
-                hardening::nameOf(fault), position - 1, position, inMultiLineAdvance);
+                fault.name, position - 1, position, inMultiLineAdvance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SessionSweep,
-                         ::testing::Values(Fault::FailOpen, Fault::FailRead, Fault::FailWrite, Fault::ShortWrite,
-                                           Fault::PartialWrite, Fault::FailSeek, Fault::FailTruncate,
-                                           Fault::FailLock, Fault::FailKind, Fault::FailExists, Fault::FailClose,
-                                           Fault::Interrupt),
-                         [](const auto &info) { return std::string(hardening::nameOf(info.param)); });
+                         ::testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

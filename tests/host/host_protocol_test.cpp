@@ -503,4 +503,41 @@ TEST(HostRecords, AreLaidOutFromTheDeclaration)
     EXPECT_EQ(noItem.statusItem(), nullptr);
 }
 
+
+
+// The host writes the statuses it answers itself with a writer of its own:
+// the item's bytes in each encoding, read back by the host's decoder, and
+// the declarative for an unsuccessful one.
+struct HostItemCase {
+    const char *name;
+    rtq::StatusEncoding encoding;
+    std::string item;  // after a CLOSE of a file never opened: 42
+};
+
+class HostStatusItem : public ::testing::TestWithParam<HostItemCase> {};
+
+TEST_P(HostStatusItem, WrittenInTheFilesEncoding)
+{
+    const HostItemCase &c = GetParam();
+    rtq::FileSpec spec;
+    spec.name = "never-opened";
+    spec.statusEncoding = c.encoding;
+    rtq::File file(spec, nullptr);
+    int declaratives = 0;
+    file.setDeclarative([&](rtq::File &, int) { ++declaratives; });
+    ASSERT_NE(file.statusItem(), nullptr);
+    std::memset(file.statusItem(), 0x55, c.item.size());
+    EXPECT_EQ(file.close(), 42);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(file.statusItem()), c.item.size()), c.item);
+    EXPECT_EQ(declaratives, 1);
+    EXPECT_EQ(rtq::decodeStatusItem(file.statusItem(), file.description().statusEncoding), 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, HostStatusItem,
+                         ::testing::Values(HostItemCase{"Ascii", rtq::StatusEncoding::Ascii, "42"},
+                                           HostItemCase{"Ebcdic", rtq::StatusEncoding::Ebcdic, "\xF4\xF2"},
+                                           HostItemCase{"National", rtq::StatusEncoding::National,
+                                                        std::string("4\0" "2\0", 4)}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "processes.h"
 #include "record_snapshot.h"
 #include "test_host.h"
+#include "test_process.h"
 
 using namespace testhost;
 
@@ -25,16 +25,7 @@ namespace {
 constexpr uint16_t kInput = RTQ_MODE_INPUT, kOutput = RTQ_MODE_OUTPUT, kIO = RTQ_MODE_IO,
                    kExtend = RTQ_MODE_EXTEND;
 
-int openDescriptors()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/fd")) {
-        while (dirent *e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
+using testprocess::openDescriptorCount;
 
 // The ordinary close of a file the handler opened: the owed line end, the
 // stream closed and forgotten, the host's close processing called once.
@@ -73,7 +64,7 @@ TEST_P(CloseTable, EndsTheLineClosesAndHandsOver)
     const std::string path = dir.path("f.dat");
     if (c.initial)
         writeFile(path, c.initial);
-    const int descriptorsBefore = openDescriptors();
+    const int descriptorsBefore = openDescriptorCount();
 
     FileRecords r(path, 10);
     r.setOptional(c.optional);
@@ -111,7 +102,7 @@ TEST_P(CloseTable, EndsTheLineClosesAndHandsOver)
     EXPECT_EQ(journal().genericClose[0].statusCode, 0);
     EXPECT_TRUE(journal().useProc.empty());
     EXPECT_EQ(hex(readFile(path)), hex(c.diskAfter));
-    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the file is still open";
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << "the file is still open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CloseTable, ::testing::ValuesIn(kCloseCases),
@@ -233,38 +224,11 @@ TEST(CloseWithoutStream, ReportsThirtyAndStillHandsOver)
         EXPECT_EQ(journal().genericClose[0].statusCode, c.status);
         EXPECT_TRUE(journal().useProc.empty());
         if (c.absentOptionalInput) {
-            EXPECT_FALSE(fileExists(path));
+            EXPECT_FALSE(hasEntry(path));
         } else {
             EXPECT_EQ(hex(readFile(path)), hex("AB\r\n"));
         }
     }
-}
-
-// A failed mode switch releases the stream; the CLOSE that follows must not
-// touch it.
-TEST(CloseWithoutStream, AfterAFailedModeSwitch)
-{
-    Handler &h = Handler::withHooks();
-    ASSERT_NE(h.platform, nullptr);
-    TempDir dir;
-    const std::string path = dir.path("f.dat");
-    FileRecords r(path, 10);
-    r.init(h);
-    r.open(kOutput);
-    r.write("AB");
-    // What the switch writes out in the old mode cannot reach the file.
-    h.platform->write = [](intptr_t, const void *, size_t) -> intptr_t { return -LS_PE_IO; };
-    r.writeLines("CD", 3);
-    h.restorePlatform();
-    EXPECT_EQ(r.fcb.statusCode, 30);
-    ASSERT_EQ(r.fcb.stream, nullptr);
-    const std::string onDisk = readFile(path);
-    journal().reset();
-    r.close();
-    EXPECT_EQ(r.fcb.statusCode, 30);
-    ASSERT_EQ(journal().genericClose.size(), 1u);
-    EXPECT_EQ(journal().genericClose[0].statusCode, 30);
-    EXPECT_EQ(hex(readFile(path)), hex(onDisk));
 }
 
 // Writing out the buffer at CLOSE runs into the file size limit: the close
@@ -299,7 +263,8 @@ TEST_P(CloseFails, AtTheFileSizeLimit)
     const LimitCase &c = GetParam();
     TempDir dir;
     const std::string path = dir.path("f.dat");
-    LimitOutcome out = octest::inChild<LimitOutcome>([&] {
+    std::string trouble;
+    LimitOutcome out = testprocess::inChild<LimitOutcome>([&] {
         signal(SIGXFSZ, SIG_IGN);
         journal().reset();
         FileRecords r(path, 10);
@@ -325,7 +290,8 @@ TEST_P(CloseFails, AtTheFileSizeLimit)
         o.streamNull = r.fcb.stream == nullptr;
         o.itemUntouched = itemBefore == std::string(reinterpret_cast<const char *>(r.item), sizeof r.item);
         return o;
-    });
+    }, trouble);
+    ASSERT_EQ(trouble, "");
     EXPECT_EQ(out.status, 30);
     EXPECT_EQ(out.genericCloses, 1u);
     EXPECT_EQ(out.statusAtGenericClose, 30);

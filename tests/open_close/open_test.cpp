@@ -3,6 +3,7 @@
  * real files, directories, devices, padded names, refused and shared files,
  * and what it leaves in every byte of the host's records.
  */
+#include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,9 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "processes.h"
+#include "fault_injector.h"
 #include "record_snapshot.h"
 #include "test_host.h"
+#include "test_process.h"
 
 using namespace testhost;
 
@@ -101,6 +103,21 @@ const OpenCase kOpenCases[] = {
      Stream::Null, 0, nullptr},
     {"input_optional_in_missing_directory", Disk::InMissingDir, true, 0x40, kInput, 5,
      RTQ_STATE_OPTIONAL_ABSENT, Stream::Kept, 0, nullptr},
+    // Several mode bits: the slot tests are independent of each other, and
+    // the first mode test (OUTPUT, then INPUT, then EXTEND) decides the stream.
+    {"input_output_empties", Disk::Exists, false, 0x40, kInput | kOutput, kKept, 0, Stream::New,
+     kRead | kWrite | kClose, ""},
+    {"input_extend_reads", Disk::Exists, false, 0x40, kInput | kExtend, kKept, 0, Stream::New,
+     kRead | kWrite | kClose, "E"},
+    {"extend_io_appends", Disk::Exists, false, 0x40, kExtend | kIO, kKept, 0, Stream::New, kRead | kWrite | kClose,
+     "X"},
+    {"output_io_creates", Disk::Absent, false, 0x40, kOutput | kIO, kKept, 0, Stream::New, kRead | kWrite | kClose,
+     ""},
+    {"input_io_absent_optional_opens_nothing", Disk::Absent, true, 0x40, kInput | kIO, 5,
+     RTQ_STATE_OPTIONAL_ABSENT, Stream::Kept, 0, nullptr},
+    {"no_mode_bit_absent_optional_creates", Disk::Absent, true, 0x40, 0, 5, RTQ_STATE_OPTIONAL_ABSENT, Stream::New,
+     kClose, ""},
+    {"no_mode_bit_existing_no_trace", Disk::Exists, false, 0x40, 0, kKept, 0, Stream::Kept, 0, "E"},
     // Only the 0x80 bit of declFlags makes a file OPTIONAL.
     {"decl_flags_7f_input_absent", Disk::Absent, false, 0x40, kInput, 35, 0, Stream::Kept, 0, nullptr, 0, 0x7F},
     {"decl_flags_7f_extend_absent", Disk::Absent, false, 0x40, kExtend, 35, 0, Stream::Kept, 0, nullptr, 0, 0x7F},
@@ -237,21 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenTable, ::testing::Combine(::testing::ValuesI
 
 // The attribute test comes before any look at the file: the file system is
 // neither asked nor changed.
-int existsCalls, openCalls;
-int countingExists(const char *path)
-{
-    ++existsCalls;
-    return Handler::withHooks().platformDefault->exists(path);
-}
-intptr_t countingOpen(const char *path, int how)
-{
-    ++openCalls;
-    return Handler::withHooks().platformDefault->open(path, how);
-}
-
 TEST(OpenAttributes, RefusedBeforeTheFileIsTestedOrCreated)
 {
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     ASSERT_NE(h.platform, nullptr);
     TempDir dir;
     for (uint8_t attributes : {0x41, 0xC0, 0x01, 0x80}) {
@@ -261,44 +266,34 @@ TEST(OpenAttributes, RefusedBeforeTheFileIsTestedOrCreated)
             r.setOptional(true);
             r.fd.fileAttributes = attributes;
             r.init(h);
-            existsCalls = openCalls = 0;
-            h.platform->exists = countingExists;
-            h.platform->open = countingOpen;
+            faults::Injector calls(h.platform, h.platformDefault);
             r.fcb.requestMode = mode;
             r.fcb.openRoutine(&r.fcb, &r.ctx);
-            h.restorePlatform();
             EXPECT_EQ(r.fcb.statusCode, 39);
             EXPECT_EQ(r.fcb.stateFlags, 0u);
-            EXPECT_EQ(existsCalls, 0);
-            EXPECT_EQ(openCalls, 0);
-            EXPECT_FALSE(fileExists(dir.path("absent")));
+            EXPECT_EQ(calls.count(), 0u) << faults::describe(calls.calls());
+            EXPECT_FALSE(hasEntry(dir.path("absent")));
         }
     }
-    // The counters do count: an accepted OPEN goes through both.
+    // The count does count: an accepted OPEN goes through both.
     FileRecords r(dir.path("absent"), 10);
     r.setOptional(true);
     r.init(h);
-    existsCalls = openCalls = 0;
-    h.platform->exists = countingExists;
-    h.platform->open = countingOpen;
-    r.open(kExtend);
-    h.restorePlatform();
+    {
+        faults::Injector calls(h.platform, h.platformDefault);
+        r.open(kExtend);
+        EXPECT_GE(calls.count(faults::Entry::Exists), 1u);
+        EXPECT_GE(calls.count(faults::Entry::Open), 1u);
+    }
     EXPECT_EQ(r.fcb.statusCode, 5);
-    EXPECT_GE(existsCalls, 1);
-    EXPECT_GE(openCalls, 1);
     r.close();
 }
 
 // An existence test the system will not answer is not taken for an absent
 // file: an OPTIONAL file opened EXTEND or I-O would otherwise be emptied.
-int refusedExists(const char *)
-{
-    return -LS_PE_IO;
-}
-
 TEST(OpenExistenceUnknown, FailsWith30AndLeavesTheFileAlone)
 {
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     ASSERT_NE(h.platform, nullptr);
     TempDir dir;
     const std::string path = dir.path("kept.dat");
@@ -309,18 +304,44 @@ TEST(OpenExistenceUnknown, FailsWith30AndLeavesTheFileAlone)
             FileRecords r(path, 10);
             r.setOptional(optional);
             r.init(h);
-            existsCalls = openCalls = 0;
-            h.platform->exists = refusedExists;
-            h.platform->open = countingOpen;
+            faults::Injector calls(h.platform, h.platformDefault);
+            calls.arm(faults::Fault{faults::only(faults::Entry::Exists)}, 1, 1);
             r.fcb.requestMode = mode;
             r.fcb.openRoutine(&r.fcb, &r.ctx);
-            h.restorePlatform();
+            EXPECT_TRUE(calls.fired());
             EXPECT_EQ(r.fcb.statusCode, 30);
             EXPECT_EQ(r.fcb.stateFlags, 0u);
-            EXPECT_EQ(openCalls, 0) << "nothing is opened";
+            EXPECT_EQ(calls.count(faults::Entry::Open), 0u) << "nothing is opened";
             EXPECT_EQ(readFile(path), "AB\r\nCD\r\n");
         }
     }
+}
+
+// A refused stream open is reported by its own cause, never by a number an
+// earlier failure left behind: here a READ refused on a stream open only for
+// writing (I-O of an absent OPTIONAL file), then an OPEN of a name the stream
+// open refuses.
+TEST(OpenAfterRefusedRead, ReportsItsOwnCause)
+{
+    TempDir dir;
+    FileRecords io(dir.path("created.dat"), 10);
+    io.setOptional(true);
+    io.init();
+    io.open(kIO);
+    ASSERT_EQ(io.fcb.statusCode, 5);
+    ASSERT_NE(io.fcb.stream, nullptr);
+    io.read();
+    ASSERT_EQ(io.fcb.statusCode, 30) << "a read of a writing stream";
+    for (const char *name : {",comma", ""}) {
+        SCOPED_TRACE(std::string("name '") + name + "'");
+        FileRecords r(name, 10);
+        r.init();
+        r.fcb.statusCode = kHostStatus;
+        r.open(kOutput);
+        EXPECT_EQ(r.fcb.statusCode, 30);
+        EXPECT_EQ(r.fcb.stream, nullptr);
+    }
+    io.close();
 }
 
 // Slots an OPEN does not fill keep what an earlier OPEN of the same block
@@ -428,9 +449,9 @@ TEST_P(OpenPaddedName, OpensTheFileWithoutThePadding)
         EXPECT_EQ(r.fcb.stream, static_cast<void *>(hostStreamCell));
     }
     if (c.diskAfter == nullptr) {
-        EXPECT_FALSE(fileExists(path));
+        EXPECT_FALSE(hasEntry(path));
     } else {
-        ASSERT_TRUE(fileExists(path));
+        ASSERT_TRUE(hasEntry(path));
         EXPECT_EQ(hex(readFile(path)), hex(expectedDisk(c.diskAfter)));
     }
     // No second entry under the padded name.
@@ -535,7 +556,8 @@ TEST_P(OpenRefused, BySystemPermissions)
         ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     }
 
-    RefusedOutcome out = octest::inChild<RefusedOutcome>([&] {
+    std::string trouble;
+    RefusedOutcome out = testprocess::inChild<RefusedOutcome>([&] {
         RefusedOutcome o{};
         o.dropped = geteuid() != 0 ||
                     (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 && geteuid() != 0);
@@ -552,7 +574,8 @@ TEST_P(OpenRefused, BySystemPermissions)
         o.writeKept = r.fcb.writeRoutine == hostWrite;
         o.closeKept = r.fcb.closeRoutine == hostClose;
         return o;
-    });
+    }, trouble);
+    ASSERT_EQ(trouble, "");
     ASSERT_TRUE(out.dropped) << "could not drop to an unprivileged user";
     EXPECT_EQ(out.status, c.status == kKept ? kHostStatus : c.status);
     EXPECT_EQ(out.flags, c.flagsSet);
@@ -564,7 +587,7 @@ TEST_P(OpenRefused, BySystemPermissions)
         EXPECT_TRUE(out.readKept && out.writeKept && out.closeKept);
     }
     if (c.inReadOnlyDir) {
-        EXPECT_FALSE(fileExists(path));
+        EXPECT_FALSE(hasEntry(path));
     } else {
         EXPECT_EQ(hex(readFile(path)), hex(kExisting));
     }
@@ -603,7 +626,7 @@ TEST_P(OpenHeld, ByAnotherProcess)
     writeFile(path, "AB\r\n");
     std::string held;
     {
-        octest::Holder holder(c.holderMode, path, c.holderAppends);
+        testprocess::Holder holder(c.holderMode, path, c.holderAppends);
         ASSERT_TRUE(holder.ready()) << holder.said();
         held = readFile(path);
         EXPECT_EQ(hex(held), hex(std::string("AB\r\n") + (*c.holderAppends ? "\x1A" : "")));

@@ -1,7 +1,6 @@
 /*
- * READ through the loaded handler: lines of real files, a FIFO fed by
- * another process and files written by the handler itself come back as
- * fixed records, byte for byte, with their lengths, statuses, AT END and
+ * READ through the loaded handler: lines of real files and a FIFO fed by
+ * another process come back as fixed records, byte for byte, with their lengths, statuses, AT END and
  * declarative calls; read errors and a stream open only for writing give 30.
  */
 #include <fcntl.h>
@@ -167,75 +166,6 @@ TEST(ReadPattern, WritesOnlyItsFields)
     r.close();
 }
 
-// Files the handler writes read back as the line format says.
-struct Op {
-    enum Kind { Plain, Lines, Page } kind;
-    std::string record;
-    uint32_t lines = 0;
-};
-
-struct RoundTripCase {
-    const char *label;
-    std::vector<Op> writes;
-    std::vector<std::string> lines;  // the records READ delivers, trailing spaces cut
-};
-void PrintTo(const RoundTripCase &c, std::ostream *os) { *os << c.label; }
-
-const RoundTripCase kRoundTrips[] = {
-    {"plain", {{Op::Plain, "AB"}, {Op::Plain, "CD"}, {Op::Plain, ""}, {Op::Plain, "EF"}}, {"AB", "CD", "", "EF"}},
-    {"advance_lines", {{Op::Plain, "AB"}, {Op::Lines, "CD", 3}, {Op::Lines, "EF", 1}, {Op::Plain, "GH"}},
-     {"AB", "", "", "CD", "EF", "GH"}},
-    {"first_record_advanced", {{Op::Lines, "AB", 2}, {Op::Lines, "CD", 1}}, {"", "AB", "CD"}},
-    {"page_joins", {{Op::Plain, "A"}, {Op::Page, "B"}, {Op::Plain, "C"}}, {"A\r\fB", "C"}},
-    {"page_first", {{Op::Page, "AB"}}, {"\fAB"}},
-    {"zero_lines_joins", {{Op::Plain, "AB"}, {Op::Lines, "C", 0}}, {"AB\rC"}},
-    {"record_holding_lf", {{Op::Plain, "A\nB"}, {Op::Plain, "CD"}}, {"A", "B", "CD"}},
-};
-
-class ReadWhatWriteWrote : public ::testing::TestWithParam<RoundTripCase> {
-protected:
-    void SetUp() override { journal().reset(); }
-};
-
-TEST_P(ReadWhatWriteWrote, RecordForRecord)
-{
-    const RoundTripCase &c = GetParam();
-    TempDir dir;
-    const std::string path = dir.path("rt.dat");
-    {
-        FileRecords w(path, kM);
-        w.init();
-        w.open(RTQ_MODE_OUTPUT);
-        for (const Op &op : c.writes) {
-            if (op.kind == Op::Plain)
-                w.write(op.record);
-            else if (op.kind == Op::Lines)
-                w.writeLines(op.record, op.lines);
-            else
-                w.writePage(op.record);
-            ASSERT_EQ(w.fcb.statusCode, 0);
-        }
-        w.close();
-        ASSERT_EQ(w.fcb.statusCode, 0);
-    }
-    FileRecords r(path, kM);
-    r.init();
-    r.open(RTQ_MODE_INPUT);
-    for (const std::string &line : c.lines) {
-        SCOPED_TRACE(hex(line));
-        r.read();
-        ASSERT_EQ(r.fcb.statusCode, 0) << "file: " << hex(readFile(path));
-        EXPECT_EQ(hex(r.record()), hex(line));
-        EXPECT_EQ(hex(std::string(r.recordArea.data() + line.size(), kM - line.size())), hex(spaces(kM - line.size())));
-    }
-    r.read();
-    EXPECT_EQ(r.fcb.statusCode, 10) << "file: " << hex(readFile(path));
-    r.close();
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ReadWhatWriteWrote, ::testing::ValuesIn(kRoundTrips),
-                         [](const auto &info) { return std::string(info.param.label); });
-
 // A FIFO fed by another process: the first Ctrl-Z ends the input for good,
 // whatever the writer sends after it.
 TEST(ReadFifo, CtrlZEndsTheInputForGood)
@@ -320,13 +250,13 @@ const ReadErrorCase kReadErrors[] = {
 class ReadError : public ::testing::TestWithParam<ReadErrorCase> {
 protected:
     void SetUp() override { journal().reset(); }
-    void TearDown() override { Handler::withHooks().restorePlatform(); }
+    void TearDown() override { HandlerLibrary::withHooks().restorePlatform(); }
 };
 
 TEST_P(ReadError, GivesThirtyOnThatReadAndEveryLaterOne)
 {
     const ReadErrorCase &c = GetParam();
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
     ASSERT_NE(h.platform, nullptr);
     TempDir dir;
     const std::string path = dir.path("in.dat");

@@ -6,8 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <atomic>
-
+#include "fault_injector.h"
 #include "format_model.h"
 #include "stream_fixture.h"
 
@@ -74,54 +73,46 @@ TEST_F(Faults, ShortWriteFailsTheClose)
     EXPECT_EQ(readFile(file), "AB\r");
 }
 
-// Fails the Nth call of the read entry, passes the others on.
-std::atomic<int> readCalls{0};
-int failingRead = 0;
-intptr_t nthReadFails(intptr_t h, void *buffer, size_t size)
-{
-    if (++readCalls == failingRead)
-        return -LS_PE_IO;
-    return lsPlatformDefault.read(h, buffer, size);
-}
+// Each platform error, and the library error number it stands for.
+const struct {
+    int platformError;
+    int error;
+} kErrorMap[] = {{LS_PE_NOTFOUND, LS_ENOTFOUND}, {LS_PE_INUSE, LS_EINUSE}, {LS_PE_NOMEM, LS_ENOMEM},
+                 {LS_PE_ISDIR, LS_EREFUSED},   {LS_PE_REFUSED, LS_EREFUSED}, {LS_PE_IO, LS_EREFUSED}};
 
 TEST_F(Faults, ReadErrorSetsTheIndicator)
 {
-    PlatformGuard guard;
     writeFile(path("f"), "ABC\r\nDEF");
     struct Case {
-        int failing;
+        size_t failing;
         std::vector<std::string> before;  // lines delivered before the failure
         size_t storedAtFailure;
     };
     for (const Case &c : {Case{1, {}, 0}, Case{2, {"ABC\n"}, 3}}) {
         SCOPED_TRACE(c.failing);
-        readCalls = 0;
-        failingRead = c.failing;
-        lsPlatform.read = nthReadFails;
-        LsStream *s = lsOpen(path("f").c_str(), "r");
-        ASSERT_NE(s, nullptr);
+        LsStream *s = nullptr;
         char buffer[64];
         size_t stored = 0;
-        for (const auto &line : c.before) {
-            ASSERT_NE(lsGets(buffer, sizeof buffer, s, &stored), nullptr);
-            EXPECT_EQ(std::string(buffer, stored), line);
+        {
+            faults::Injector injector(&lsPlatform, &lsPlatformDefault);
+            injector.failNth(faults::Entry::Read, c.failing);
+            s = lsOpen(path("f").c_str(), "r");
+            ASSERT_NE(s, nullptr);
+            for (const auto &line : c.before) {
+                ASSERT_NE(lsGets(buffer, sizeof buffer, s, &stored), nullptr);
+                EXPECT_EQ(std::string(buffer, stored), line);
+            }
+            EXPECT_EQ(lsGets(buffer, sizeof buffer, s, &stored), nullptr);
+            EXPECT_TRUE(injector.fired());
         }
-        EXPECT_EQ(lsGets(buffer, sizeof buffer, s, &stored), nullptr);
         EXPECT_EQ(stored, c.storedAtFailure) << "what was stored before the failure is counted";
         EXPECT_TRUE(lsError(s));
         EXPECT_FALSE(lsEof(s));
         // The indicator stays: no more reads, though the file is readable.
-        lsPlatform = lsPlatformDefault;
         EXPECT_EQ(lsGets(buffer, sizeof buffer, s, &stored), nullptr);
         EXPECT_EQ(lsGetc(s), -1);
         EXPECT_EQ(lsClose(s), 0) << "a failed read does not fail the close";
     }
-}
-
-int failingOpenError = 0;
-intptr_t openFails(const char *, int)
-{
-    return -failingOpenError;
 }
 
 /*
@@ -180,49 +171,15 @@ TEST_F(Faults, FailedSwitchReleasesTheStream)
 
 TEST_F(Faults, OpenFailuresMapByMeaning)
 {
-    PlatformGuard guard;
-    const struct {
-        int platformError;
-        int error;
-    } cases[] = {{LS_PE_NOTFOUND, LS_ENOTFOUND}, {LS_PE_INUSE, LS_EINUSE}, {LS_PE_NOMEM, LS_ENOMEM},
-                 {LS_PE_ISDIR, LS_EREFUSED}, {LS_PE_REFUSED, LS_EREFUSED}, {LS_PE_IO, LS_EREFUSED}};
-    lsPlatform.open = openFails;
-    for (const auto &c : cases) {
-        failingOpenError = c.platformError;
+    faults::Injector injector(&lsPlatform, &lsPlatformDefault);
+    for (const auto &c : kErrorMap) {
+        injector.arm(faults::Fault{faults::only(faults::Entry::Open), faults::Effect::Error, -c.platformError}, 1);
         lsSetErrno(0);
         EXPECT_EQ(lsOpen(path("f").c_str(), "w"), nullptr);
+        EXPECT_TRUE(injector.fired());
         EXPECT_EQ(lsErrno(), c.error) << c.platformError;
     }
-    EXPECT_FALSE(fileExists(path("f")));
-}
-
-// Every entry answers "interrupted" on every other call.
-std::atomic<int> interruptions{0};
-std::atomic<unsigned> tick{0};
-bool interruptNow()
-{
-    if (tick++ % 2 == 0) {
-        ++interruptions;
-        return true;
-    }
-    return false;
-}
-intptr_t iOpen(const char *p, int how) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.open(p, how); }
-intptr_t iRead(intptr_t h, void *b, size_t n) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.read(h, b, n); }
-intptr_t iWrite(intptr_t h, const void *b, size_t n)
-{
-    return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.write(h, b, n);
-}
-int64_t iSeek(intptr_t h, int64_t o, int w) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.seek(h, o, w); }
-int iTruncate(intptr_t h, int64_t l) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.truncate(h, l); }
-int iLock(intptr_t h, int k) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.lock(h, k); }
-int iKind(intptr_t h) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.kind(h); }
-int iExists(const char *p) { return interruptNow() ? -LS_PE_INTR : lsPlatformDefault.exists(p); }
-// As on Linux: the handle is gone even when the close says it was interrupted.
-int iClose(intptr_t h)
-{
-    const int r = lsPlatformDefault.close(h);
-    return interruptNow() ? -LS_PE_INTR : r;
+    EXPECT_FALSE(hasEntry(path("f")));
 }
 
 // A session that touches every entry; returns what it saw.
@@ -253,17 +210,21 @@ std::string session(const std::string &file)
     return seen;
 }
 
+// Every entry answers "interrupted" on every other call.
 TEST_F(Faults, InterruptedCallsAreRetriedUnseen)
 {
-    PlatformGuard guard;
     const std::string expected = session(path("plain"));
     const std::string expectedFile = readFile(path("plain"));
-    lsPlatform = {iOpen, iRead, iWrite, iSeek, iTruncate, iLock, iKind, iExists, iClose};
-    interruptions = 0;
-    EXPECT_EQ(session(path("interrupted")), expected);
-    lsPlatform = lsPlatformDefault;
+    size_t interruptions = 0;
+    {
+        faults::Injector injector(&lsPlatform, &lsPlatformDefault);
+        injector.arm(faults::Fault{faults::kAnyEntry, faults::Effect::Error, -LS_PE_INTR}, 1, 2);
+        EXPECT_EQ(session(path("interrupted")), expected);
+        for (const faults::Call &c : injector.calls())
+            interruptions += c.failed;
+    }
     EXPECT_EQ(readFile(path("interrupted")), expectedFile);
-    EXPECT_GT(interruptions.load(), 20);
+    EXPECT_GT(interruptions, 20u);
 }
 
 }  // namespace

@@ -27,9 +27,7 @@ TEST_F(Lifetime, UnloadWritesOutOpenStreams)
 
 TEST_F(Lifetime, NormalExitWritesOutOpenStreams)
 {
-    Helper other = startHelper({"leave", path("f"), "AB\nCD"});
-    ASSERT_GT(other.pid, 0);
-    EXPECT_EQ(other.finish(), 0);
+    EXPECT_EQ(testprocess::leaveUnclosed(path("f"), "AB\nCD"), 0);
     EXPECT_EQ(readFile(path("f")), "AB\r\nCD");
 }
 

@@ -38,13 +38,13 @@ TEST_P(OpenRefusals, RecordTheirErrorNumber)
                                  : path(c.file);
     const size_t before = lsOpenCount();
     // Whatever an earlier failure left must not decide what this one says.
-    for (int earlier : {0, int(LS_ENOTREAD), int(LS_EACCESS)}) {
+    for (int earlier : {0, int(LS_ENOTREAD), int(LS_EINUSE)}) {
         lsSetErrno(earlier);
         EXPECT_EQ(lsOpen(name.c_str(), c.mode), nullptr);
         EXPECT_EQ(lsErrno(), c.error) << "after " << earlier;
     }
     EXPECT_EQ(lsOpenCount(), before);
-    EXPECT_FALSE(fileExists(path("dir/x")));
+    EXPECT_FALSE(hasEntry(path("dir/x")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenRefusals,
@@ -71,7 +71,7 @@ TEST_F(OpenNames, TrailingWhiteSpaceIsIgnored)
     ASSERT_EQ(lsWrite("AB\n", 1, 3, s), 3u);
     EXPECT_EQ(lsClose(s), 0);
     EXPECT_EQ(readFile(path("name")), "AB\r\n");
-    EXPECT_FALSE(fileExists(path("name ")));
+    EXPECT_FALSE(hasEntry(path("name ")));
 
     s = lsOpen((path("name") + "   ").c_str(), "r");
     ASSERT_NE(s, nullptr);

@@ -24,9 +24,8 @@ TEST_P(Sharing, WithASecondProcess)
     const std::string file = path("f");
     const std::string original = "AB\r\n\x1a";
     writeFile(file, original);
-    Helper other = startHelper({"hold", file, c.held});
-    ASSERT_GT(other.pid, 0);
-    ASSERT_EQ(other.readLine(), "ok");
+    testprocess::Holder other(c.held, file);
+    ASSERT_TRUE(other.ready()) << other.said();
     const std::string whileHeld = readFile(file);
 
     lsSetErrno(0);

@@ -240,7 +240,7 @@ TEST_F(WriteStream, SwitchKeepsTheOpenFile)
     EXPECT_EQ(lsClose(s), 0);
     EXPECT_EQ(readFile(path("renamed")), "A\r\nB\nC\r\nD\n");
     EXPECT_EQ(readFile(path("rel")), "other");
-    EXPECT_FALSE(fileExists(std::string(cwd) + "/rel"));
+    EXPECT_FALSE(hasEntry(std::string(cwd) + "/rel"));
 }
 
 /*

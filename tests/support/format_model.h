@@ -1,7 +1,7 @@
 /*
  * Reference models of the line format for the tests and fuzz targets: what
- * text mode puts on disk, what a reader is handed, and what each READ of
- * those bytes gives. They are the independent side the stream layer and the
+ * text mode puts on disk, what a reader is handed, what each READ of those
+ * bytes gives, and what each WRITE adds to a file. They are the independent side the stream layer and the
  * handler are checked against, so they are written plainly, byte by byte,
  * and never call the code they check. Header only, with no test framework,
  * so the fuzz targets can use them too.
@@ -14,6 +14,8 @@
 
 #include <string>
 #include <vector>
+
+#include "host/rtq_records.h"
 
 namespace formatmodel {
 
@@ -98,6 +100,37 @@ inline std::vector<ExpectedRead> expectedReads(const std::string &in, uint32_t m
         out.push_back(nextRead(in, pos, max));
     while (out.back().status == 0);
     return out;
+}
+
+// The bytes on disk that one WRITE adds: its line control by the ADVANCING
+// fields and `owed` (the previous record's line end), then the record with
+// its trailing white space dropped (0x40 too under ebcdicData), in text mode.
+inline std::string writtenBytes(const std::string &record, uint8_t flags, uint32_t count, bool owed,
+                                bool ebcdicData)
+{
+    std::string out;
+    if (!(flags & RTQ_ADVANCE_PHRASE)) {
+        if (owed)
+            out += "\r\n";
+    } else if (flags & RTQ_ADVANCE_PAGE) {
+        out += owed ? "\r\f" : "\f";
+    } else if (count == 0) {
+        if (owed)
+            out += "\r";
+    } else if (count == 1) {
+        out += "\r\n";
+    } else {
+        if (owed)
+            out += "\r\n";
+        out += std::string(count - 1, '\n');   // binary: bare LFs
+    }
+    size_t n = record.size();
+    auto white = [&](unsigned char c) {
+        return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20 || (ebcdicData && c == 0x40);
+    };
+    while (n > 0 && white(static_cast<unsigned char>(record[n - 1])))
+        --n;
+    return out + encodeText(record.substr(0, n));
 }
 
 } // namespace formatmodel

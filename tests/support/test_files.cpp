@@ -83,7 +83,7 @@ void writeFile(const std::string &path, const std::string &bytes)
         throw std::runtime_error("short write to " + path);
 }
 
-bool fileExists(const std::string &path)
+bool hasEntry(const std::string &path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;

@@ -35,8 +35,9 @@ private:
 std::string readFile(const std::string &path, const std::string &ifAbsent = "<absent>");
 /* Creates or truncates the file and writes the bytes; throws if it cannot. */
 void writeFile(const std::string &path, const std::string &bytes);
-/* True when the name is there, a dangling link included. */
-bool fileExists(const std::string &path);
+/* True when the directory has an entry of that name, a dangling link
+ * included (the handler's own existence test follows links). */
+bool hasEntry(const std::string &path);
 /* Bytes as "41 42 0D 0A". */
 std::string hex(const std::string &bytes);
 

@@ -19,7 +19,7 @@ namespace {
 thread_local void *tlsBlock[2] = {nullptr, nullptr};
 }
 
-void **threadBlock() { return tlsBlock; }
+void **storageBlock() { return tlsBlock; }
 
 void Journal::reset()
 {
@@ -78,9 +78,9 @@ extern "C" __attribute__((visibility("default"))) void _rtqGenericClose(FileCont
 
 namespace testhost {
 
-static Handler load(const char *path)
+static HandlerLibrary load(const char *path)
 {
-    Handler h;
+    HandlerLibrary h;
     h.dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (h.dl == nullptr)
         throw std::runtime_error(std::string("cannot load handler: ") + dlerror());
@@ -95,127 +95,22 @@ static Handler load(const char *path)
     return h;
 }
 
-Handler &Handler::plain()
+HandlerLibrary &HandlerLibrary::plain()
 {
-    static Handler h = load(RTQ_HANDLER_SO);
+    static HandlerLibrary h = load(RTQ_HANDLER_SO);
     return h;
 }
 
-Handler &Handler::withHooks()
+HandlerLibrary &HandlerLibrary::withHooks()
 {
-    static Handler h = load(RTQ_HANDLER_TESTHOOKS_SO);
+    static HandlerLibrary h = load(RTQ_HANDLER_TESTHOOKS_SO);
     return h;
 }
 
-void Handler::restorePlatform() const
+void HandlerLibrary::restorePlatform() const
 {
     if (platform && platformDefault)
         *platform = *platformDefault;
-}
-
-FileRecords::FileRecords(const std::string &fileName, uint32_t maxLength, uint32_t minLength)
-    : name(fileName), recordArea(static_cast<size_t>(maxLength) + 2, '\x7F')
-{
-    fd.fileAttributes = RTQ_ATTR_ACCEPTED;
-    fd.maxRecordLength = maxLength;
-    fd.minRecordLength = minLength;
-    memset(item, 0xEE, sizeof item);
-    itemBase = reinterpret_cast<char *>(item);
-    fd.statusBase = &itemBase;
-    fd.statusOffset = kItemOffset;
-    info.fileTable = table;
-    table[0] = &fd;
-    ctx.programInfo = &info;
-    fcb.fileDesc = &fd;
-    fcb.fileName = name.c_str();
-    fcb.recordArea = recordArea.data();
-    fcb.advanceCount = 1;
-}
-
-void FileRecords::setEncoding(Encoding e)
-{
-    fd.statusEncoding = e == Encoding::Ebcdic ? RTQ_STATUS_EBCDIC : e == Encoding::National ? RTQ_STATUS_NATIONAL : 0;
-}
-
-void FileRecords::setNoStatusItem()
-{
-    itemBase = nullptr;
-    fd.statusOffset = 0;
-}
-
-void FileRecords::setOptional(bool on)
-{
-    fd.declFlags = on ? RTQ_DECL_OPTIONAL : 0;
-}
-
-void FileRecords::setEbcdicData(bool on)
-{
-    info.optionFlags = on ? RTQ_OPTION_EBCDIC_DATA : 0;
-}
-
-void FileRecords::init(Handler &h)
-{
-    h.ioInit(&fcb, nullptr);
-}
-
-void FileRecords::open(uint16_t mode)
-{
-    fcb.requestMode = mode;
-    fcb.openRoutine(&fcb, &ctx);
-    fcb.openMode = mode;
-}
-
-void FileRecords::write(const std::string &record)
-{
-    memcpy(recordArea.data(), record.data(), record.size());
-    fcb.writeLength = static_cast<uint32_t>(record.size());
-    fcb.advanceFlags = 0;
-    fcb.writeRoutine(&fcb, &ctx);
-}
-
-void FileRecords::writeLines(const std::string &record, uint32_t lines)
-{
-    memcpy(recordArea.data(), record.data(), record.size());
-    fcb.writeLength = static_cast<uint32_t>(record.size());
-    fcb.advanceFlags = RTQ_ADVANCE_PHRASE;
-    fcb.advanceCount = lines;
-    fcb.writeRoutine(&fcb, &ctx);
-}
-
-void FileRecords::writePage(const std::string &record)
-{
-    memcpy(recordArea.data(), record.data(), record.size());
-    fcb.writeLength = static_cast<uint32_t>(record.size());
-    fcb.advanceFlags = RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE;
-    fcb.writeRoutine(&fcb, &ctx);
-}
-
-void FileRecords::read()
-{
-    fcb.readRoutine(&fcb, &ctx);
-}
-
-void FileRecords::close()
-{
-    fcb.requestOptions = 0;
-    fcb.closeRoutine(&fcb, &ctx);
-}
-
-void FileRecords::closeReelUnit()
-{
-    fcb.requestOptions = RTQ_OPTION_REEL_OR_UNIT;
-    fcb.closeRoutine(&fcb, &ctx);
-}
-
-std::string FileRecords::statusItem() const
-{
-    size_t n = (fd.statusEncoding & RTQ_STATUS_EBCDIC) ? 2 : (fd.statusEncoding & RTQ_STATUS_NATIONAL) ? 4 : 2;
-    return std::string(reinterpret_cast<const char *>(item + kItemOffset), n);
-}
-
-std::string FileRecords::record() const
-{
-    return std::string(recordArea.data(), fcb.readLength <= fd.maxRecordLength + 1 ? fcb.readLength : 0);
 }
 
 } // namespace testhost

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/rtq_records.h"
+#include "host_records.h"
 #include "stream/ls_platform.h"
 #include "test_files.h"
 
@@ -57,67 +58,33 @@ struct Journal {
 Journal &journal();
 
 /* The calling thread's storage block (word 0, word 1). */
-void **threadBlock();
+void **storageBlock();
 
-/* The handler library, loaded once per path. */
-struct Handler {
+/* The handler library as these tests load it, once per path. */
+struct HandlerLibrary {
     void *dl = nullptr;
     IoInitRoutine ioInit = nullptr;
     LsPlatform *platform = nullptr;           // fault-injection build only
     const LsPlatform *platformDefault = nullptr;
     int (*errnoOf)() = nullptr;
-    static Handler &plain();                  // librtqrfnat.so
-    static Handler &withHooks();              // librtqrfnat_testhooks.so
+    static HandlerLibrary &plain();                  // librtqrfnat.so
+    static HandlerLibrary &withHooks();              // librtqrfnat_testhooks.so
     void restorePlatform() const;
 };
 
-enum class Encoding { Ascii, Ebcdic, National };
-
-/* The records of one file, laid out as the host would. */
-class FileRecords {
+/* The records of one file, whose handler _IO_Init is called for. */
+class FileRecords : public HostRecords {
 public:
-    FileRecords(const std::string &name, uint32_t maxLength, uint32_t minLength = 0);
-    FileRecords(const FileRecords &) = delete;
-    FileRecords &operator=(const FileRecords &) = delete;
-
-    FileControlBlock fcb{};
-    FileDescription fd{};
-    ProgramInfo info{};
-    ProgramContext ctx{};
-    FileDescription *table[2]{};
-    std::string name;
-    std::vector<char> recordArea;     // exactly max + 2 bytes
-    unsigned char item[16]{};         // guard bytes around the 2 or 4 item bytes
-    char *itemBase = nullptr;         // the cell statusBase points at
-
-    static constexpr size_t kItemOffset = 4;
-
-    void setEncoding(Encoding e);
-    void setNoStatusItem();
-    void setOptional(bool on);
-    void setEbcdicData(bool on);
-
-    /* Calls _IO_Init, then the slots, as a host would. */
-    void init(Handler &h = Handler::plain());
-    void open(uint16_t mode);
-    void write(const std::string &record);
-    void writeLines(const std::string &record, uint32_t lines);
-    void writePage(const std::string &record);
-    void read();
-    void close();
-    void closeReelUnit();
-
-    /* The item's bytes as the program sees them (2 or 4 bytes). */
-    std::string statusItem() const;
-    /* The first readLength bytes, and the whole record area. */
-    std::string record() const;
+    using HostRecords::HostRecords;
+    /* Calls _IO_Init, as a host does before the first OPEN. */
+    void init(HandlerLibrary &h = HandlerLibrary::plain()) { h.ioInit(&fcb, nullptr); }
 };
 
 /* The file helpers are the tests' common ones. */
 using testfiles::TempDir;
 using testfiles::readFile;
 using testfiles::writeFile;
-using testfiles::fileExists;
+using testfiles::hasEntry;
 using testfiles::hex;
 
 } // namespace testhost

@@ -1,8 +1,10 @@
 /*
- * Starting and awaiting the tests' second processes.
+ * Starting and awaiting the tests' second processes, forked pieces of a
+ * test, the holder program, and the descriptor count.
  */
 #include "test_process.h"
 
+#include <dirent.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,9 @@
 
 #ifndef RTQ_TEST_EMULATOR
 #define RTQ_TEST_EMULATOR ""
+#endif
+#ifndef RTQ_STREAM_HOLDER
+#define RTQ_STREAM_HOLDER "rtq_stream_holder"
 #endif
 
 namespace testprocess {
@@ -80,6 +85,83 @@ int finish(pid_t pid)
     if (pid <= 0 || waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string inChild(const std::function<std::string()> &body)
+{
+    int report[2];
+    if (pipe(report) != 0)
+        return "pipe failed";
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        const std::string result = body();
+        const ssize_t ignored = write(report[1], result.data(), result.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(report[1]);
+    std::string result;
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(report[0], chunk, sizeof chunk)) > 0)
+        result.append(chunk, static_cast<size_t>(n));
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        result += " (child ended abnormally: status " + std::to_string(status) + ")";
+    return result;
+}
+
+Holder::Holder(const std::string &mode, const std::string &path, const std::string &hexBytes)
+{
+    std::vector<std::string> args{"hold", mode, path};
+    if (!hexBytes.empty())
+        args.push_back(hexBytes);
+    const Piped p = startPiped(RTQ_STREAM_HOLDER, args);
+    if (p.pid < 0)
+        return;
+    pid_ = p.pid;
+    toChild_ = p.toChild;
+    char c;
+    while (read(p.fromChild, &c, 1) == 1 && c != '\n')
+        said_ += c;
+    close(p.fromChild);
+}
+
+int Holder::finish()
+{
+    if (toChild_ >= 0)
+        close(toChild_);
+    toChild_ = -1;
+    const int status = testprocess::finish(pid_);
+    pid_ = -1;
+    return status;
+}
+
+Holder::~Holder()
+{
+    if (pid_ > 0)
+        (void)finish();
+}
+
+int leaveUnclosed(const std::string &path, const std::string &text)
+{
+    return finish(start(RTQ_STREAM_HOLDER, {"leave", path, text}, -1, -1));
+}
+
+int openDescriptorCount()
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (dir == nullptr)
+        return -1;
+    int count = 0;
+    while (dirent *e = readdir(dir))
+        count += e->d_name[0] != '.';
+    closedir(dir);
+    return count;
 }
 
 } // namespace testprocess

@@ -210,7 +210,7 @@ TEST(SwitchAgainstOtherOpeners, NoOneGetsInAndTheFileIsWhole)
     // records instead of giving the openers fewer chances.
     const unsigned long batch = 2000, atLeast = 20000, atMost = 400000;
     const size_t triesWanted = 5;
-    Handler::plain(); // loaded before the writer starts, not while it runs
+    HandlerLibrary::plain(); // loaded before the writer starts, not while it runs
 
     Writer writer(path, 3);
     ASSERT_TRUE(writer.started());
@@ -280,7 +280,7 @@ TEST(SwitchOnAFifo, TheReaderGetsEveryRecord)
     const std::string path = dir.path("fifo");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     const unsigned long count = 20000;
-    Handler::plain();
+    HandlerLibrary::plain();
 
     Writer writer(path, 2);
     ASSERT_TRUE(writer.started());
@@ -320,7 +320,7 @@ TEST(SwitchAfterARename, EveryRecordIsInTheRenamedFile)
     std::string closed;
     EXPECT_EQ(writer.finish(&closed), 0);
     EXPECT_EQ(closed, "close 00");
-    EXPECT_FALSE(fileExists(path)) << "records went to a new file under the old name";
+    EXPECT_FALSE(hasEntry(path)) << "records went to a new file under the old name";
     const std::string disk = readFile(renamed);
     EXPECT_EQ(disk.size(), expectedFile(6000, 3).size());
     EXPECT_TRUE(disk == expectedFile(6000, 3));

@@ -20,14 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "platform_trace.h"
+#include "fault_injector.h"
+#include "test_process.h"
 #include "test_host.h"
 
 using namespace testhost;
-using platformtrace::Call;
-using platformtrace::Entry;
-using platformtrace::Recorder;
-using platformtrace::openDescriptors;
+using faults::Call;
+using faults::Entry;
+using faults::describe;
+using faults::Injector;
+using testprocess::openDescriptorCount;
 
 namespace {
 
@@ -83,10 +85,10 @@ Outcome run(const SweepCase &c, size_t failAt)
     const std::string path = dir.path("sweep.txt");
     if (!c.existing.empty())
         writeFile(path, c.existing);
-    Handler &h = Handler::withHooks();
-    const int descriptors = openDescriptors();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
+    const int descriptors = openDescriptorCount();
     {
-        Recorder trace(h);
+        Injector trace(h.platform, h.platformDefault);
         FileRecords f(path, c.maxLength);
         f.fd.flushFlags = c.flushFlags;
         f.fd.flushLength = c.flushLength;
@@ -99,7 +101,7 @@ Outcome run(const SweepCase &c, size_t failAt)
         o.diskBeforeWrite = readFile(path);
 
         o.lineStateBefore = f.fcb.lineState;
-        trace.arm(failAt);
+        trace.failCall(failAt);
         issue(f, c.write);
         o.writeCalls = trace.calls();
         o.writeStatus = f.fcb.statusCode;
@@ -110,7 +112,7 @@ Outcome run(const SweepCase &c, size_t failAt)
         EXPECT_EQ(f.fcb.advanceCount, 1u);
 
         const size_t seen = trace.count();
-        trace.arm(failAt > seen ? failAt - seen : 0);
+        trace.failCall(failAt > seen ? failAt - seen : 0);
         f.close();
         o.closeCalls = trace.calls();
         o.closeStatus = f.fcb.statusCode;
@@ -118,16 +120,8 @@ Outcome run(const SweepCase &c, size_t failAt)
         o.fired = failAt != 0 && failAt <= o.writeCalls.size() + o.closeCalls.size();
     }
     o.disk = readFile(path);
-    o.descriptorsLeft = openDescriptors() - descriptors;
+    o.descriptorsLeft = openDescriptorCount() - descriptors;
     return o;
-}
-
-std::string describe(const std::vector<Call> &calls)
-{
-    std::string s;
-    for (const Call &c : calls)
-        s += std::string(s.empty() ? "" : " ") + platformtrace::nameOf(c.entry) + (c.failed ? "!" : "");
-    return s;
 }
 
 void PrintTo(const SweepCase &c, std::ostream *os) { *os << c.name; }
@@ -159,14 +153,14 @@ TEST_P(WriteFaultSweep, EveryCallFailedOnce)
     for (size_t i = 1; i <= all.size(); ++i) {
         const Call &target = all[i - 1];
         const bool inWrite = i <= clean.writeCalls.size();
-        SCOPED_TRACE(std::string("failing call ") + std::to_string(i) + " (" + platformtrace::nameOf(target.entry) +
+        SCOPED_TRACE(std::string("failing call ") + std::to_string(i) + " (" + faults::nameOf(target.entry) +
                      (inWrite ? " in the WRITE)" : " in the CLOSE)"));
         const Outcome o = run(c, i);
         ASSERT_TRUE(o.fired);
         EXPECT_EQ(o.descriptorsLeft, 0) << "a descriptor leaked";
         EXPECT_EQ(hex(o.disk.substr(0, onDisk.size())), hex(onDisk)) << "bytes already on disk were lost";
         EXPECT_EQ(o.genericClose, 1u);
-        std::cout << "[ fault    ] " << c.name << " #" << i << " " << platformtrace::nameOf(target.entry)
+        std::cout << "[ fault    ] " << c.name << " #" << i << " " << faults::nameOf(target.entry)
                   << (inWrite ? " in WRITE" : " in CLOSE") << ": WRITE " << o.writeStatus << " CLOSE "
                   << o.closeStatus << (o.streamGone ? " (stream released)" : "") << ", disk "
                   << o.disk.size() << "/" << clean.disk.size() << " bytes"
@@ -210,24 +204,67 @@ const SweepCase kSweepCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFaultSweep, ::testing::ValuesIn(kSweepCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-/* A mode switch that cannot write out releases the stream; nothing touches it again. */
+/*
+ * A mode switch that cannot write out releases the stream, and nothing
+ * touches it again: one table of which switch fails, crossed with the verb
+ * that comes next. Each verb runs twice (a verb that broke something shows on
+ * its second call), then an ordinary CLOSE ends the file.
+ */
 struct ReleaseCase {
     const char *name;
-    size_t failingWrite;       // 1: the switch to binary, 2: the switch back to text
+    size_t failingWrite;  // the switch's write-out: 1 to binary, 2 back to text
     std::string disk;
 };
 
-void PrintTo(const ReleaseCase &c, std::ostream *os) { *os << c.name; }
+enum class Next { Write, WriteAdvance, Read, CloseReelUnit, Close };
 
-class WriteAfterRelease : public ::testing::TestWithParam<ReleaseCase> {};
+struct NextCase {
+    const char *name;
+    Next verb;
+    Encoding encoding;
+    uint16_t status;
+    uint8_t currentOperation;
+    uint8_t lastOperation;   // 0: left as it was (0)
+    bool reportsToProgram;   // the item is written and the declarative runs
+    bool writesItem;         // the item is written (without the declarative)
+};
 
-TEST_P(WriteAfterRelease, LaterVerbsReport30AndTouchNothing)
+const ReleaseCase kReleaseCases[] = {
+    {"SwitchToBinaryFails", 1, ""},
+    {"SwitchBackToTextFails", 2, "AB\r\n"},
+};
+
+const NextCase kNextCases[] = {
+    {"Write", Next::Write, Encoding::Ascii, 30, RTQ_OP_WRITE, RTQ_OP_WRITE, true, true},
+    {"WriteWithAdvance", Next::WriteAdvance, Encoding::Ascii, 30, RTQ_OP_WRITE, RTQ_OP_WRITE, true, true},
+    {"Read", Next::Read, Encoding::Ascii, 30, RTQ_OP_READ, 0, true, true},
+    {"CloseReelAscii", Next::CloseReelUnit, Encoding::Ascii, 7, RTQ_OP_CLOSE, RTQ_OP_CLOSE, false, true},
+    {"CloseReelEbcdic", Next::CloseReelUnit, Encoding::Ebcdic, 7, RTQ_OP_CLOSE, RTQ_OP_CLOSE, false, true},
+    {"CloseReelNational", Next::CloseReelUnit, Encoding::National, 7, RTQ_OP_CLOSE, RTQ_OP_CLOSE, false, true},
+    {"Close", Next::Close, Encoding::Ascii, 30, RTQ_OP_CLOSE, 0, false, false},
+};
+
+std::string encodedStatus(Encoding e, unsigned status)
 {
-    const ReleaseCase &c = GetParam();
+    const char tens = static_cast<char>(status / 10), units = static_cast<char>(status % 10);
+    switch (e) {
+    case Encoding::Ebcdic: return {static_cast<char>(0xF0 + tens), static_cast<char>(0xF0 + units)};
+    case Encoding::National: return {static_cast<char>('0' + tens), '\0', static_cast<char>('0' + units), '\0'};
+    case Encoding::Ascii: break;
+    }
+    return {static_cast<char>('0' + tens), static_cast<char>('0' + units)};
+}
+
+class AfterRelease : public ::testing::TestWithParam<std::tuple<ReleaseCase, NextCase>> {};
+
+TEST_P(AfterRelease, LaterVerbsAnswerAndTouchNothing)
+{
+    const ReleaseCase &c = std::get<0>(GetParam());
+    const NextCase &n = std::get<1>(GetParam());
     journal().reset();
     TempDir dir;
     const std::string path = dir.path("released.txt");
-    Handler &h = Handler::withHooks();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
 
     // A READ routine, as planted for an input file, to aim at this file.
     writeFile(dir.path("in.txt"), "IN\r\n");
@@ -237,64 +274,70 @@ TEST_P(WriteAfterRelease, LaterVerbsReport30AndTouchNothing)
     ASSERT_NE(input.fcb.readRoutine, nullptr);
     input.close();
 
-    const int descriptors = openDescriptors();
-    Recorder trace(h);
+    const int descriptors = openDescriptorCount();
+    Injector trace(h.platform, h.platformDefault);
     FileRecords f(path, 10);
+    f.setEncoding(n.encoding);
     f.init(h);
     f.open(RTQ_MODE_OUTPUT);
     f.write("AB");
     ASSERT_EQ(f.fcb.statusCode, 0);
 
-    trace.armEntry(Entry::Write, c.failingWrite);
+    trace.failNth(Entry::Write, c.failingWrite);
     f.writeLines("CD", 3);
-    ASSERT_TRUE(trace.faultFired());
+    ASSERT_TRUE(trace.fired());
     EXPECT_EQ(f.fcb.statusCode, 30);
-    EXPECT_EQ(f.statusItem(), "30");
+    EXPECT_EQ(f.statusItem(), encodedStatus(n.encoding, 30));
     EXPECT_EQ(f.fcb.stream, nullptr);
     EXPECT_EQ(f.fcb.lineState, RTQ_LINE_END_OWED);
-    EXPECT_EQ(openDescriptors(), descriptors) << "the released stream's file stays open";
+    EXPECT_EQ(openDescriptorCount(), descriptors) << "the released stream's file stays open";
     EXPECT_EQ(hex(readFile(path)), hex(c.disk));
 
-    struct Later {
-        const char *what;
-        std::function<void()> call;
-    };
-    const Later later[] = {
-        {"WRITE", [&] { f.write("EF"); }},
-        {"WRITE with advance", [&] { f.writeLines("GH", 2); }},
-        {"READ", [&] { input.fcb.readRoutine(&f.fcb, &f.ctx); }},
-    };
-    for (const Later &l : later) {
-        SCOPED_TRACE(l.what);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         const size_t useProc = journal().useProc.size();
-        trace.arm();
-        l.call();
-        EXPECT_EQ(f.fcb.statusCode, 30);
-        EXPECT_EQ(f.statusItem(), "30");
-        EXPECT_EQ(journal().useProc.size(), useProc + 1);
+        const size_t genericClose = journal().genericClose.size();
+        const std::string itemBefore = f.statusItem();
+        f.fcb.lastOperation = 0;
+        trace.watch();
+        switch (n.verb) {
+        case Next::Write: f.write("EF"); break;
+        case Next::WriteAdvance: f.writeLines("GH", 2); break;
+        case Next::Read: input.fcb.readRoutine(&f.fcb, &f.ctx); break;
+        case Next::CloseReelUnit: f.closeReelUnit(); break;
+        case Next::Close: f.close(); break;
+        }
+        EXPECT_EQ(f.fcb.statusCode, n.status);
+        EXPECT_EQ(f.fcb.currentOperation, n.currentOperation);
+        EXPECT_EQ(f.fcb.lastOperation, n.lastOperation);
+        EXPECT_EQ(hex(f.statusItem()), hex(n.writesItem ? encodedStatus(n.encoding, n.status) : itemBefore));
+        EXPECT_EQ(journal().useProc.size(), useProc + (n.reportsToProgram ? 1 : 0));
+        EXPECT_EQ(journal().genericClose.size(), genericClose + (n.verb == Next::Close ? 1 : 0));
         EXPECT_EQ(trace.count(), 0u) << describe(trace.calls());
         EXPECT_EQ(f.fcb.stream, nullptr);
     }
 
-    trace.arm();
+    // The ordinary CLOSE still hands the file over, and leaves the item to the host.
+    const std::string itemBefore = f.statusItem();
+    trace.watch();
     f.close();
     EXPECT_EQ(f.fcb.statusCode, 30);
+    EXPECT_EQ(hex(f.statusItem()), hex(itemBefore));
     EXPECT_EQ(trace.count(), 0u) << describe(trace.calls());
-    ASSERT_EQ(journal().genericClose.size(), 2u); // the input file's, then this one
-    EXPECT_EQ(journal().genericClose[1].fcb, &f.fcb);
-    EXPECT_EQ(journal().genericClose[1].statusCode, 30);
-    EXPECT_EQ(journal().genericClose[1].third, 0);
+    ASSERT_GE(journal().genericClose.size(), 2u);  // the input file's, then this one's
+    EXPECT_EQ(journal().genericClose.back().fcb, &f.fcb);
+    EXPECT_EQ(journal().genericClose.back().statusCode, 30);
+    EXPECT_EQ(journal().genericClose.back().third, 0);
     EXPECT_EQ(hex(readFile(path)), hex(c.disk));
-    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
-const ReleaseCase kReleaseCases[] = {
-    {"SwitchToBinaryFails", 1, ""},
-    {"SwitchBackToTextFails", 2, "AB\r\n"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, WriteAfterRelease, ::testing::ValuesIn(kReleaseCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AfterRelease,
+                         ::testing::Combine(::testing::ValuesIn(kReleaseCases), ::testing::ValuesIn(kNextCases)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_then_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 /*
  * A flush that fails is not reported, but it leaves the stream in error:
@@ -307,21 +350,21 @@ TEST(WriteAfterFailedFlush, LineControlFailsAndTheRecordStaysOut)
     journal().reset();
     TempDir dir;
     const std::string path = dir.path("err.txt");
-    Handler &h = Handler::withHooks();
-    Recorder trace(h);
+    HandlerLibrary &h = HandlerLibrary::withHooks();
+    Injector trace(h.platform, h.platformDefault);
     FileRecords f(path, 10);
     f.fd.flushFlags = 0x20;
     f.fd.flushLength = 2;
     f.init(h);
     f.open(RTQ_MODE_OUTPUT);
 
-    trace.armEntry(Entry::Write, 1);
+    trace.failNth(Entry::Write, 1);
     f.write("AB");
-    ASSERT_TRUE(trace.faultFired());
+    ASSERT_TRUE(trace.fired());
     EXPECT_EQ(f.fcb.statusCode, 0) << "the flush's failure is not reported";
     EXPECT_EQ(f.fcb.lineState, RTQ_LINE_END_OWED);
 
-    trace.arm();
+    trace.watch();
     f.write("CD");
     EXPECT_EQ(f.fcb.statusCode, 30);
     EXPECT_EQ(f.fcb.lineState, RTQ_LINE_END_OWED);
@@ -355,16 +398,16 @@ TEST(WriteAfterFailedFlush, TerminalGetsNothingMore)
     tcsetattr(slaveFd, TCSANOW, &t);
     fcntl(master, F_SETFL, O_NONBLOCK);
 
-    Handler &h = Handler::withHooks();
-    Recorder trace(h);
+    HandlerLibrary &h = HandlerLibrary::withHooks();
+    Injector trace(h.platform, h.platformDefault);
     FileRecords f(slave, 10);
     f.init(h);
     f.open(RTQ_MODE_OUTPUT);
     ASSERT_TRUE(f.fcb.stateFlags & RTQ_STATE_INTERACTIVE);
-    trace.armEntry(Entry::Write, 1);
+    trace.failNth(Entry::Write, 1);
     f.write("AB");
     EXPECT_EQ(f.fcb.statusCode, 0);
-    trace.arm();
+    trace.watch();
     f.write("CD");
     EXPECT_EQ(f.fcb.statusCode, 30);
     f.writeLines("EF", 3);
@@ -395,8 +438,8 @@ TEST_P(WriteDeclarative, SeesTheFieldsOfBeforeTheWrite)
     const DeclarativeCase &c = GetParam();
     journal().reset();
     TempDir dir;
-    Handler &h = Handler::withHooks();
-    Recorder trace(h);
+    HandlerLibrary &h = HandlerLibrary::withHooks();
+    Injector trace(h.platform, h.platformDefault);
     FileRecords f(dir.path("decl.txt"), 10);
     f.setEncoding(Encoding::Ebcdic);
     f.init(h);
@@ -417,7 +460,7 @@ TEST_P(WriteDeclarative, SeesTheFieldsOfBeforeTheWrite)
                         fcb->statusCode, f.statusItem()});
     };
     if (c.failSwitch)
-        trace.armEntry(Entry::Write, 1);
+        trace.failNth(Entry::Write, 1);
     f.writeLines(c.record, 3);
 
     ASSERT_EQ(seen.size(), 1u);
@@ -462,7 +505,7 @@ TEST_P(WriteFileSizeLimit, Status30WhereTheLimitIsMet)
     const LimitCase &c = GetParam();
     TempDir dir;
     const std::string path = dir.path("limited.txt");
-    Handler::plain(); // loaded before the child starts
+    HandlerLibrary::plain(); // loaded before the child starts
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();

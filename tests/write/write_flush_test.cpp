@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform_trace.h"
+#include "fault_injector.h"
 #include "test_host.h"
 
 using namespace testhost;
-using platformtrace::Entry;
-using platformtrace::Recorder;
+using faults::Entry;
+using faults::Injector;
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST(WriteToTerminal, EveryRecordArrivesAtOnce)
     };
     journal().reset();
     Pty pty;
-    Handler &h = Handler::withHooks();
-    Recorder trace(h);
+    HandlerLibrary &h = HandlerLibrary::withHooks();
+    Injector trace(h.platform, h.platformDefault);
     FileRecords f(pty.slaveName(), 10);
     f.init(h);
     f.open(RTQ_MODE_OUTPUT);
@@ -106,7 +106,7 @@ TEST(WriteToTerminal, EveryRecordArrivesAtOnce)
         f.fcb.writeLength = static_cast<uint32_t>(s.record.size());
         f.fcb.advanceFlags = s.advanceFlags;
         f.fcb.advanceCount = s.advanceCount;
-        trace.arm();
+        trace.watch();
         f.fcb.writeRoutine(&f.fcb, &f.ctx);
         EXPECT_EQ(f.fcb.statusCode, 0);
         EXPECT_EQ(f.fcb.lineState, RTQ_LINE_END_OWED);

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform_trace.h"
+#include "fault_injector.h"
 #include "test_host.h"
 
 using namespace testhost;
-using platformtrace::Entry;
-using platformtrace::Recorder;
+using faults::Entry;
+using faults::Injector;
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string asciiStatus(unsigned s)
 }
 
 /* Runs one WRITE with every field check that holds for any WRITE. */
-void writeChecked(FileRecords &f, const Op &op, size_t index, Recorder &trace)
+void writeChecked(FileRecords &f, const Op &op, size_t index, Injector &trace)
 {
     SCOPED_TRACE("write #" + std::to_string(index) + " " + hex(op.record));
     memcpy(f.recordArea.data(), op.record.data(), op.record.size());
@@ -67,7 +67,7 @@ void writeChecked(FileRecords &f, const Op &op, size_t index, Recorder &trace)
     const uint8_t lastOpBefore = f.fcb.lastOperation;
     const size_t useProcBefore = journal().useProc.size();
 
-    trace.arm();
+    trace.watch();
     f.fcb.writeRoutine(&f.fcb, &f.ctx);
 
     EXPECT_EQ(f.fcb.statusCode, op.status);
@@ -124,8 +124,8 @@ TEST_P(WriteLines, BytesOnDiskAndFields)
     if (c.existing)
         writeFile(path, *c.existing);
 
-    Handler &h = Handler::withHooks();
-    Recorder trace(h);
+    HandlerLibrary &h = HandlerLibrary::withHooks();
+    Injector trace(h.platform, h.platformDefault);
     FileRecords f(path, 10, c.minLength);
     f.setEbcdicData(c.ebcdicData);
     f.init(h);
@@ -250,8 +250,16 @@ TEST_P(WriteThenRead, ReadsBackLineByLine)
 
 const ReadBack kReadBacks[] = {
     {"TwoRecords", {plain("AB"), plain("CD")}, {"AB", "CD"}},
+    {"EmptyRecordIsAnEmptyLine", {plain("AB"), plain("CD"), plain(""), plain("EF")}, {"AB", "CD", "", "EF"}},
     {"AdvanceThreeGivesEmptyLines", {plain("AB"), lines(3, "CD")}, {"AB", "", "", "CD"}},
+    {"AdvancesOfThreeAndOne", {plain("AB"), lines(3, "CD"), lines(1, "EF"), plain("GH")},
+     {"AB", "", "", "CD", "EF", "GH"}},
+    {"FirstRecordAdvanced", {lines(2, "AB"), lines(1, "CD")}, {"", "AB", "CD"}},
     {"PageJoinsTwoRecords", {plain("AB"), page("CD")}, {"AB\r\fCD"}},
+    {"PageJoinsThenTheNextLine", {plain("A"), page("B"), plain("C")}, {"A\r\fB", "C"}},
+    {"PageFirst", {page("AB")}, {"\fAB"}},
+    {"ZeroLinesJoins", {plain("AB"), lines(0, "C")}, {"AB\rC"}},
+    {"RecordHoldingLfIsTwoLines", {plain("A\nB"), plain("CD")}, {"A", "B", "CD"}},
     {"PrinterExample", {plain("X"), lines(3, "Y"), page("Z")}, {"X", "", "", "Y\r\fZ"}},
 };
 

@@ -11,6 +11,7 @@
 #include "format_model.h"
 #include "temp_dir_test.h"
 #include "test_files.h"
+#include "stream/ls_impl.h"
 #include "stream/ls_stream.h"
 
 namespace {

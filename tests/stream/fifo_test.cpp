@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "temp_dir_test.h"
+#include "stream/ls_impl.h"
 #include "stream/ls_stream.h"
 
 namespace {

@@ -1,0 +1,15 @@
+/*
+ * The caller's flush: what the C library's fflush does for a stream. A
+ * stream already in error fails it without writing; a writing stream counts
+ * it as a write, so that a close after its failure reports that failure.
+ */
+#include "stream/ls_impl.h"
+
+int lsFlush(LsStream *s)
+{
+    if (s->flags & LS_F_ERR)
+        return -1;
+    if (s->flags & LS_F_WRITE)
+        s->flags |= LS_F_LASTWRITE;
+    return lsDrain(s);
+}
