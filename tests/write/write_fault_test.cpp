@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -506,43 +505,37 @@ TEST_P(WriteFileSizeLimit, Status30WhereTheLimitIsMet)
     TempDir dir;
     const std::string path = dir.path("limited.txt");
     HandlerLibrary::plain(); // loaded before the child starts
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
+    // The limit is the child's alone; it says each status as a word.
+    const auto words = [](const std::vector<uint16_t> &statuses) {
+        std::string text;
+        for (const uint16_t status : statuses)
+            text += std::to_string(status) + " ";
+        return text;
+    };
+    const std::string got = testprocess::inChild([&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit rl{c.limit, c.limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            return std::string("setrlimit failed");
         FileRecords f(path, c.maxLength);
         f.fd.flushFlags = c.flushFlags;
         f.fd.flushLength = c.flushLength;
         f.init();
         f.open(RTQ_MODE_OUTPUT);
-        std::vector<uint16_t> got;
+        std::vector<uint16_t> statuses;
         for (const Request &r : c.writes) {
             const uint8_t lineState = f.fcb.lineState;
             issue(f, r);
-            got.push_back(f.fcb.statusCode);
+            statuses.push_back(f.fcb.statusCode);
             // A failed WRITE leaves the line state alone; mark a breach.
             if (f.fcb.statusCode != 0 && f.fcb.lineState != lineState)
-                got.back() = 999;
+                statuses.back() = 999;
         }
         f.close();
-        got.push_back(f.fcb.statusCode);
-        (void)!::write(fds[1], got.data(), got.size() * sizeof got[0]);
-        _exit(0);
-    }
-    ::close(fds[1]);
-    std::vector<uint16_t> got(c.statuses.size() + 1);
-    ssize_t n = ::read(fds[0], got.data(), got.size() * sizeof got[0]);
-    ::close(fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "the child crashed";
-    got.resize(n > 0 ? static_cast<size_t>(n) / sizeof got[0] : 0);
-    EXPECT_EQ(got, c.statuses);
+        statuses.push_back(f.fcb.statusCode);
+        return words(statuses);
+    });
+    EXPECT_EQ(got, words(c.statuses));
     const std::string disk = readFile(path);
     EXPECT_EQ(disk.size(), c.limit) << "every byte up to the limit is written";
     EXPECT_EQ(hex(disk), hex(c.fullFile.substr(0, c.limit)));
