@@ -66,7 +66,7 @@ void writeFile(const std::string &path, const std::string &bytes)
         throw std::runtime_error("short write to " + path);
 }
 
-bool fileExists(const std::string &path)
+bool hasEntry(const std::string &path)
 {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
