@@ -1,13 +1,10 @@
 /*
- * Reading in pieces through read(2), so that a failure is seen as a failure
- * and never taken for the end of the input, and writing the report through
- * the C library's stream with its first failure kept.
+ * Reading in pieces through the system's own read call, so that a failure
+ * is seen as a failure and never taken for the end of the input, and
+ * writing the report through the C library's stream with its first failure
+ * kept.
  */
 #include "io.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -35,71 +32,59 @@ bool handlerRefuses(std::string_view name)
 
 Input Input::standardInput()
 {
-    return Input(0, false);
+    return Input(platform::standardInput(), false);
 }
 
 Input::Input(const std::string &path)
 {
-    do
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0)
-        error_ = errno;
+    handle_ = platform::openForReading(path, error_);
 }
 
 Input::Input(Input &&other) noexcept
-    : fd_(other.fd_), owned_(other.owned_), error_(other.error_), position_(other.position_)
+    : handle_(other.handle_), owned_(other.owned_), error_(other.error_), position_(other.position_)
 {
-    other.fd_ = -1;
+    other.handle_ = platform::noHandle;
 }
 
 Input::~Input()
 {
-    if (fd_ >= 0 && owned_)
-        ::close(fd_);
+    if (ok() && owned_)
+        platform::closeHandle(handle_);
 }
 
 ssize_t Input::read(char *buffer, size_t size)
 {
-    ssize_t got;
-    do
-        got = ::read(fd_, buffer, size);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        error_ = errno;
+    long long got = platform::readSome(handle_, buffer, size, error_);
+    if (got < 0)
         return -1;
-    }
     position_ += uint64_t(got);
-    return got;
+    return ssize_t(got);
 }
 
 ssize_t Input::readAt(char *buffer, size_t size, uint64_t offset)
 {
-    ssize_t got;
-    do
-        got = ::pread(fd_, buffer, size, off_t(offset));
-    while (got < 0 && errno == EINTR);
-    if (got < 0)
-        error_ = errno;
-    return got;
+    return ssize_t(platform::readAt(handle_, buffer, size, offset, error_));
 }
 
 bool Input::isDirectory() const
 {
-    struct stat st;
-    return fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode);
+    platform::Kind kind;
+    uint64_t size;
+    return platform::describe(handle_, kind, size) && kind == platform::Kind::Directory;
 }
 
 bool Input::isRegular() const
 {
-    struct stat st;
-    return fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    platform::Kind kind;
+    uint64_t size;
+    return platform::describe(handle_, kind, size) && kind == platform::Kind::Regular;
 }
 
 uint64_t Input::size() const
 {
-    struct stat st;
-    return fstat(fd_, &st) == 0 ? uint64_t(st.st_size) : 0;
+    platform::Kind kind;
+    uint64_t size = 0;
+    return platform::describe(handle_, kind, size) ? size : 0;
 }
 
 bool Input::readAll(std::string &out, size_t limit)

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform.h"
+
 namespace rtqls {
 
 /* The name as the handler opens it: trailing space, tab, LF, VT, FF and CR
@@ -38,7 +40,7 @@ public:
     Input &operator=(const Input &) = delete;
     Input &operator=(Input &&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return handle_ != platform::noHandle; }
     /* The error number of the failed open or of the last failed read. */
     int error() const { return error_; }
 
@@ -59,8 +61,8 @@ public:
     bool readAll(std::string &out, size_t limit);
 
 private:
-    Input(int fd, bool owned) : fd_(fd), owned_(owned) {}
-    int fd_ = -1;
+    Input(platform::Handle handle, bool owned) : handle_(handle), owned_(owned) {}
+    platform::Handle handle_ = platform::noHandle;
     bool owned_ = true;
     int error_ = 0;
     uint64_t position_ = 0;

@@ -7,22 +7,13 @@
 #include <cstring>
 #include <exception>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "commands.h"
+#include "platform.h"
 
 int main(int argc, char **argv)
 {
     using namespace rtqls;
-#ifdef _WIN32
-    // Bytes in and out as they are: the C library's text mode would add CR
-    // before each LF of the output and eat them from the input.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    platform::rawStandardStreams();
     if (argc < 2) {
         std::fprintf(stderr, "rtqls: no command given (run, write, read, dump); see rtqls --help\n");
         return exitUsage;
