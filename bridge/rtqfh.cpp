@@ -65,6 +65,7 @@ enum class Owed { Nothing, Lines, Page };
 
 struct LsFile {
     std::unique_ptr<rtq::File> file;
+    unsigned char *statusItem = nullptr;  // the File's status item (ASCII digits)
     std::string assigned;          // the name as the FCD gave it (for REEL)
     unsigned char *recordKey = nullptr;
     bool reelClosed = false;       // its FCD was freed by a CLOSE REEL/UNIT
@@ -84,10 +85,21 @@ std::vector<LsFile *> &liveFiles()
     return *files;
 }
 
+// The live file met last: a program writing or reading one file in a loop
+// finds it without a walk of the list. Null, or always a live file.
+LsFile *recentFile = nullptr;
+
 void setStatus(FCD3 *fcd, int status)
 {
-    fcd->fileStatus[0] = static_cast<unsigned char>('0' + status / 10 % 10);
-    fcd->fileStatus[1] = static_cast<unsigned char>('0' + status % 10);
+    static const char digits[] =
+        "0001020304050607080910111213141516171819"
+        "2021222324252627282930313233343536373839"
+        "4041424344454647484950515253545556575859"
+        "6061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const unsigned pair = static_cast<unsigned>(status) % 100 * 2;
+    fcd->fileStatus[0] = static_cast<unsigned char>(digits[pair]);
+    fcd->fileStatus[1] = static_cast<unsigned char>(digits[pair + 1]);
 }
 
 unsigned load2(const unsigned char *f)
@@ -122,9 +134,14 @@ LsFile *fileOf(FCD3 *fcd)
     void *handle = fcd->fileHandle;
     if (handle == nullptr)
         return nullptr;
-    for (LsFile *f : liveFiles())
-        if (f == handle)
+    if (handle == recentFile)
+        return recentFile;
+    for (LsFile *f : liveFiles()) {
+        if (f == handle) {
+            recentFile = f;
             return f;
+        }
+    }
     return nullptr;
 }
 
@@ -144,6 +161,8 @@ LsFile *adoptReelClosed(FCD3 *fcd)
 
 void forget(LsFile *f)
 {
+    if (recentFile == f)
+        recentFile = nullptr;
     auto &files = liveFiles();
     for (auto it = files.begin(); it != files.end(); ++it) {
         if (*it == f) {
@@ -196,6 +215,29 @@ void endLineAhead(LsFile *f)
     f->lineEndSent = f->owed == Owed::Page ? "\r\f" : "\r\n";
     std::fwrite(f->lineEndSent.data(), 1, f->lineEndSent.size(), stdout);
     std::fflush(stdout);
+}
+
+/*
+ * WRITE through the handler's slot, as the host's own WRITE calls it, minus
+ * the host's per-call wrapping: whatever the host would refuse (a file not
+ * open for writing, no routine in the slot) still goes to the host, so its
+ * refusal stays its own; the status is read from the file's status item,
+ * where the host reads it too.
+ */
+int slotWrite(LsFile *f, uint32_t length, uint8_t flags, uint32_t count)
+{
+    rtq::File &file = *f->file;
+    FileControlBlock &fcb = file.fcb();
+    const HandlerRoutine routine = fcb.writeRoutine;
+    const unsigned char *item = f->statusItem;
+    if (!file.isOpen() || !(fcb.openMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND)) || routine == nullptr ||
+        item == nullptr)
+        return file.writeFromArea(length, flags, count);
+    fcb.writeLength = length;
+    fcb.advanceFlags = flags;
+    fcb.advanceCount = count;
+    routine(&fcb, &file.context());
+    return (item[0] - '0') * 10 + (item[1] - '0');
 }
 
 int closeFile(LsFile *f)
@@ -320,6 +362,7 @@ int doOpen(FCD3 *fcd, unsigned op)
     static bool atExitSet = false;
     if (!atExitSet)
         atExitSet = std::atexit(closeAllAtExit) == 0;
+    f->statusItem = f->file->statusItem();
     fcd->openMode = fcdMode;
     fcd->fileHandle = f.get();
     liveFiles().push_back(f.release());
@@ -426,7 +469,7 @@ int writeControlled(LsFile *f, unsigned char *record, uint32_t length, bool afte
     auto put = [&](uint8_t flags, uint32_t count) {
         char *own = file.fcb().recordArea;
         file.fcb().recordArea = reinterpret_cast<char *>(record);
-        const int status = file.writeFromArea(length, flags, count);
+        const int status = slotWrite(f, length, flags, count);
         file.fcb().recordArea = own;
         return status;
     };
@@ -435,7 +478,7 @@ int writeControlled(LsFile *f, unsigned char *record, uint32_t length, bool afte
     auto filler = [&](uint8_t flags, uint32_t count) {
         const uint32_t min = file.description().minRecordLength;
         std::memset(file.recordArea(), ' ', min);
-        return file.writeFromArea(min, flags, count);
+        return slotWrite(f, min, flags, count);
     };
 
     int status;
@@ -477,37 +520,10 @@ int writeControlled(LsFile *f, unsigned char *record, uint32_t length, bool afte
     return status;
 }
 
-/*
- * The record's length without its trailing spaces, eight bytes at a time,
- * kept within the file's limits so the handler's length check sees what it
- * would have seen. The handler drops trailing white space itself; handing it
- * fewer spaces to drop changes nothing on disk and saves a byte-by-byte walk
- * over most of a fixed-length record.
- */
-uint32_t spacesTrimmed(rtq::File &file, const unsigned char *record, uint32_t length)
-{
-    const uint32_t min = file.description().minRecordLength;
-    if (record == nullptr || length > file.description().maxRecordLength || length <= min)
-        return length;
-    constexpr uint64_t spaces = 0x2020202020202020ULL;
-    uint32_t n = length;
-    while (n >= min + 8) {
-        uint64_t word;
-        std::memcpy(&word, record + n - 8, 8);
-        if (word != spaces)
-            break;
-        n -= 8;
-    }
-    while (n > min && record[n - 1] == ' ')
-        --n;
-    return n;
-}
-
 int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
 {
     if (f == nullptr)
         return kStatusWriteRefused;
-    rtq::File &file = *f->file;
     const uint32_t length = load4(fcd->curRecLen);
     if (fcd->recPtr == nullptr && length > 0)
         return kStatusBadFcd;
@@ -530,7 +546,9 @@ int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
     if (f->relayRead >= 0 && std::size_t(length) + 2 * std::size_t(lines + f->owedLines) > f->relayCapacity)
         return kStatusBadFcd;  // more than one pass through the pipe can hold
 
-    const int status = writeControlled(f, fcd->recPtr, spacesTrimmed(file, fcd->recPtr, length), after, page, lines);
+    // The record goes as it is, trailing spaces and all: the handler drops
+    // trailing white space itself, a word at a time.
+    const int status = writeControlled(f, fcd->recPtr, length, after, page, lines);
     relay(f);
     if (status < 10 && !after)
         endLineAhead(f);
@@ -589,6 +607,55 @@ int serveLineSequential(FCD3 *fcd, unsigned op)
     }
 }
 
+/*
+ * The steady state of a writing loop, on a road of its own: a WRITE without
+ * ADVANCING (libcob's BEFORE 1 LINE) to the file met last, a disk file whose
+ * last record owes one plain line end, or that has no record yet. It does
+ * what doWrite does in that case and nothing less; anything else (another
+ * phrase, an advance still owed, DISPLAY, a file the host would refuse, a
+ * missing record area) returns false untouched and takes the general road.
+ */
+bool plainWrite(FCD3 *fcd, LsFile *f)
+{
+    constexpr unsigned plain = COB_WRITE_BEFORE | COB_WRITE_LINES | 1;
+    if (load4(reinterpret_cast<unsigned char *>(fcd->opt)) != plain || f->relayRead >= 0 ||
+        !(f->owed == Owed::Nothing || (f->owed == Owed::Lines && f->owedLines == 1)))
+        return false;
+    unsigned char *record = fcd->recPtr;
+    const unsigned char *item = f->statusItem;
+    rtq::File &file = *f->file;
+    FileControlBlock &fcb = file.fcb();
+    const HandlerRoutine routine = fcb.writeRoutine;
+    if (record == nullptr || item == nullptr || routine == nullptr || !file.isOpen() ||
+        !(fcb.openMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND)))
+        return false;
+    char *own = fcb.recordArea;
+    fcb.recordArea = reinterpret_cast<char *>(record);
+    fcb.writeLength = load4(fcd->curRecLen);
+    fcb.advanceFlags = 0;
+    fcb.advanceCount = 1;
+    routine(&fcb, &file.context());
+    fcb.recordArea = own;
+    // The item holds the status as the two ASCII digits the FCD wants.
+    fcd->fileStatus[0] = item[0];
+    fcd->fileStatus[1] = item[1];
+    if (item[0] == '0') {
+        f->owed = Owed::Lines;
+        f->owedLines = 1;
+    }
+    return true;
+}
+
+__attribute__((noinline)) void serve(unsigned char *opcode, FCD3 *fcd)
+{
+    if (opcode == nullptr) {
+        setStatus(fcd, kStatusUnknownOp);
+        return;
+    }
+    const unsigned op = opcode[0] == 0xFA ? 0xFA00u + opcode[1] : opcode[1];
+    setStatus(fcd, serveLineSequential(fcd, op));
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcode, FCD3 *fcd)
@@ -596,7 +663,7 @@ extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcod
     if (fcd == nullptr)
         return 0;
     if (opcode == nullptr) {
-        setStatus(fcd, kStatusUnknownOp);
+        serve(opcode, fcd);
         return 0;
     }
     // A report file (LINE ADVANCING: REPORT WRITER) stays with libcob: cobc
@@ -604,7 +671,10 @@ extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcod
     // past any external handler, so only libcob can have it open.
     if (fcd->fileOrg != ORG_LINE_SEQ || (fcd->otherFlags & OTH_LINE_ADVANCE))
         return EXTFH(opcode, fcd);
-    const unsigned op = opcode[0] == 0xFA ? 0xFA00u + opcode[1] : opcode[1];
-    setStatus(fcd, serveLineSequential(fcd, op));
+    LsFile *recent = recentFile;
+    if (opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF) && recent != nullptr && fcd->fileHandle == recent &&
+        plainWrite(fcd, recent))
+        return 0;
+    serve(opcode, fcd);
     return 0;
 }
