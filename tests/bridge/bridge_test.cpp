@@ -8,7 +8,10 @@
  * hand-made control descriptions for what no cobc program sends.
  */
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rtqrlib/rtq_host.h"
 #include "temp_dir_test.h"
 #include "test_files.h"
 #include "test_process.h"
@@ -252,6 +256,10 @@ const AdvanceCase kAdvanceCases[] = {
     {"PagesOwedByBefore", "BP a\nA2 b\nBP c\nAP d\nB3 e\n", "a\r\f\r\n\nb\r\nc\r\f\r\fd\r\ne\r\n\n\r\n",
      "a\f\n\nbc\f\fde\n\n\n"},
     {"OverprintAfterZeroAndBeforeZero", "N  a\nA0 b\nB0 c\nN  d\n", "a\r\nb\r\nc\rd\r\n", "a\n\rbc\rd\n"},
+    // Plain WRITEs right after what a BEFORE phrase still owes, and runs of
+    // them on either side of it.
+    {"PlainAfterOwedLinesAndPage", "N  a\nB2 b\nN  c\nN  d\nBP e\nN  f\nN  g\nB1 h\nN  i\n",
+     "a\r\nb\r\n\nc\r\nd\r\ne\r\ff\r\ng\r\nh\r\ni\r\n", "a\nb\n\nc\nd\ne\ff\ng\nh\ni\n"},
     {"HeadingAfterPageThenDetails", "AP head\nA2 cols\nN  one\nN  two\nAP head\n",
      "\fhead\r\n\ncols\r\none\r\ntwo\r\fhead\r\n", "\fhead\n\ncolsone\ntwo\n\fhead\n"},
 };
@@ -468,6 +476,7 @@ TEST_F(BridgeTest, EntryAnswersBadRequestsWithStatuses)
         EXPECT_EQ(f.call(OP_READ_SEQ), "00");
         EXPECT_EQ(std::string(f.record.begin(), f.record.end()), "line one            ");
         EXPECT_EQ(LDCOMPX4(f.fcd.curRecLen), 8);
+        EXPECT_EQ(f.write("not here"), "48");  // the file in hand, but open INPUT
         EXPECT_EQ(f.call(OP_CLOSE), "00");
     }
     // Names that cannot be mapped: nothing is created.
@@ -590,5 +599,90 @@ TEST_F(BridgeTest, AHandlerThatCannotBeLoadedGivesStatus30)
     EXPECT_EQ(r.out, "open 30\n");
     EXPECT_FALSE(testfiles::hasEntry(path("never.txt")));
 }
+
+}  // namespace
+
+namespace {
+
+/* Runs `body` in a child process whose files cannot grow past `limit` bytes
+ * (SIGXFSZ ignored, so the write fails instead); returns what it returned. */
+std::string underFileSizeLimit(rlim_t limit, const std::function<std::string()> &body)
+{
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    EXPECT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        const std::string out = body();
+        (void)!write(fds[1], out.data(), out.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(got));
+    close(fds[0]);
+    int how = 0;
+    EXPECT_EQ(waitpid(pid, &how, 0), pid);
+    EXPECT_TRUE(WIFEXITED(how) && WEXITSTATUS(how) == 0) << "the child crashed";
+    return out;
+}
+
+struct FullDiskCase {
+    const char *name;
+    rlim_t limit;
+    unsigned recordLength;
+    std::vector<std::string> records;
+};
+
+const FullDiskCase kFullDiskCases[] = {
+    {"MetByARecordWrite", 4000, 3000, {std::string(3000, 'A'), std::string(2999, 'B'), "C", "D", "E"}},
+    {"MetByTheClose", 13, 10, {"ABCDEFGH", "ABCDEFGH", "ABCDEFGH"}},
+};
+
+class FullDiskTest : public BridgeTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDiskTest, PlainWritesGiveTheHostsStatusesAndBytes)
+{
+    // The same records, written plain through the bridge entry (as a cobc
+    // program's WRITE reaches it) and through the host API: every status,
+    // the CLOSE's included, and every byte that reached the disk agree.
+    const FullDiskCase &c = GetParam();
+    rtq::Handler::standard();  // loaded before the children start
+    const std::string viaBridge = path("bridge.txt"), viaHost = path("host.txt");
+    const std::string ours = underFileSizeLimit(c.limit, [&] {
+        Fcd f(viaBridge, c.recordLength);
+        std::string statuses = f.call(OP_OPEN_OUTPUT) + ":";
+        for (const std::string &record : c.records)
+            statuses += f.write(record) + " ";
+        return statuses + f.call(OP_CLOSE);
+    });
+    const std::string host = underFileSizeLimit(c.limit, [&] {
+        rtq::FileSpec spec;
+        spec.name = viaHost;
+        spec.maxRecordLength = c.recordLength;
+        rtq::File file(spec);
+        std::string statuses = rtq::statusText(file.open(rtq::OpenMode::Output)) + ":";
+        for (const std::string &record : c.records) {
+            std::string padded = record;
+            padded.resize(c.recordLength, ' ');
+            statuses += rtq::statusText(file.write(padded)) + " ";
+        }
+        return statuses + rtq::statusText(file.close());
+    });
+    EXPECT_EQ(ours, host);
+    EXPECT_NE(host.find('3'), std::string::npos) << "the limit was never met: " << host;
+    EXPECT_EQ(hex(file("bridge.txt")), hex(file("host.txt")));
+    EXPECT_EQ(file("bridge.txt").size(), c.limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
