@@ -29,6 +29,9 @@
  *
  * GnuCOBOL programs are single-threaded; so is this entry.
  */
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -66,6 +69,7 @@ enum class Owed { Nothing, Lines, Page };
 struct LsFile {
     std::unique_ptr<rtq::File> file;
     unsigned char *statusItem = nullptr;  // the File's status item (ASCII digits)
+    unsigned char *diskItem = nullptr;    // the same, for a file that is not DISPLAY
     std::string assigned;          // the name as the FCD gave it (for REEL)
     unsigned char *recordKey = nullptr;
     bool reelClosed = false;       // its FCD was freed by a CLOSE REEL/UNIT
@@ -363,6 +367,8 @@ int doOpen(FCD3 *fcd, unsigned op)
     if (!atExitSet)
         atExitSet = std::atexit(closeAllAtExit) == 0;
     f->statusItem = f->file->statusItem();
+    if (f->relayRead < 0)
+        f->diskItem = f->statusItem;
     fcd->openMode = fcdMode;
     fcd->fileHandle = f.get();
     liveFiles().push_back(f.release());
@@ -615,30 +621,59 @@ int serveLineSequential(FCD3 *fcd, unsigned op)
  * phrase, an advance still owed, DISPLAY, a file the host would refuse, a
  * missing record area) returns false untouched and takes the general road.
  */
+/*
+ * The record's length without its trailing spaces, down to the shortest
+ * length allowed. The handler drops trailing white space too, eight bytes a
+ * step; sixteen at a time here leaves it a record that ends at once, and
+ * the handler's length check has seen a length inside the limits either
+ * way.
+ */
+uint32_t withoutTrailingSpaces(const unsigned char *record, uint32_t length, uint32_t min)
+{
+    uint32_t n = length;
+    if (n <= min)
+        return n;
+#if defined(__SSE2__)
+    const __m128i spaces = _mm_set1_epi8(' ');
+    while (n - min >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(record + n - 16));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces))) & 0xFFFFu;
+        if (other != 0)
+            return n - 16 + (32 - static_cast<uint32_t>(__builtin_clz(other)));
+        n -= 16;
+    }
+#endif
+    while (n > min && record[n - 1] == ' ')
+        --n;
+    return n;
+}
+
 bool plainWrite(FCD3 *fcd, LsFile *f)
 {
     constexpr unsigned plain = COB_WRITE_BEFORE | COB_WRITE_LINES | 1;
-    if (load4(reinterpret_cast<unsigned char *>(fcd->opt)) != plain || f->relayRead >= 0 ||
-        !(f->owed == Owed::Nothing || (f->owed == Owed::Lines && f->owedLines == 1)))
+    unsigned char *item = f->diskItem;
+    if (load4(reinterpret_cast<unsigned char *>(fcd->opt)) != plain || item == nullptr ||
+        !((f->owed == Owed::Lines && f->owedLines == 1) || f->owed == Owed::Nothing))
         return false;
     unsigned char *record = fcd->recPtr;
-    const unsigned char *item = f->statusItem;
     rtq::File &file = *f->file;
     FileControlBlock &fcb = file.fcb();
     const HandlerRoutine routine = fcb.writeRoutine;
-    if (record == nullptr || item == nullptr || routine == nullptr || !file.isOpen() ||
+    if (record == nullptr || routine == nullptr || !file.isOpen() ||
         !(fcb.openMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND)))
         return false;
     char *own = fcb.recordArea;
     fcb.recordArea = reinterpret_cast<char *>(record);
-    fcb.writeLength = load4(fcd->curRecLen);
+    uint32_t length = load4(fcd->curRecLen);
+    if (length <= file.description().maxRecordLength)
+        length = withoutTrailingSpaces(record, length, file.description().minRecordLength);
+    fcb.writeLength = length;
     fcb.advanceFlags = 0;
     fcb.advanceCount = 1;
     routine(&fcb, &file.context());
     fcb.recordArea = own;
     // The item holds the status as the two ASCII digits the FCD wants.
-    fcd->fileStatus[0] = item[0];
-    fcd->fileStatus[1] = item[1];
+    std::memcpy(fcd->fileStatus, item, 2);
     if (item[0] == '0') {
         f->owed = Owed::Lines;
         f->owedLines = 1;

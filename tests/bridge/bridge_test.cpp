@@ -686,3 +686,50 @@ INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest, ::testing::ValuesIn(kFullDiskCase
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(BridgeTest, TrailingSpacesDropWhereverTheTextEnds)
+{
+    // Records of 80 whose text ends on either side of every 16-byte step,
+    // none at all, white space that is not a space, spaces inside: written
+    // plain through the entry, then through the host API as whole padded
+    // records; the files agree byte for byte, with a shortest length of 0
+    // and of 20 alike.
+    std::vector<std::string> texts = {"", "a", "a b", "x\t", "tab\t \t", std::string(20, ' ') + "z"};
+    for (std::size_t length : {15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 79, 80}) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += static_cast<char>('a' + i % 26);
+        texts.push_back(text);
+        texts.push_back(text.substr(0, length - 1) + std::string(1, '\f'));
+    }
+    for (unsigned min : {0u, 20u}) {
+        const std::string viaBridge = path("bridge.txt"), viaHost = path("host.txt");
+        {
+            Fcd f(viaBridge, 80);
+            STCOMPX4(min, f.fcd.minRecLen);
+            ASSERT_EQ(f.call(OP_OPEN_OUTPUT), "00");
+            for (const std::string &text : texts)
+                EXPECT_EQ(f.write(text), "00") << text;
+            EXPECT_EQ(f.call(OP_CLOSE), "00");
+        }
+        {
+            rtq::FileSpec spec;
+            spec.name = viaHost;
+            spec.maxRecordLength = 80;
+            spec.minRecordLength = min;
+            rtq::File file(spec);
+            ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+            for (const std::string &text : texts)
+                EXPECT_EQ(file.write(text + std::string(80 - text.size(), ' ')), 0) << text;
+            EXPECT_EQ(file.close(), 0);
+        }
+        const std::string ours = file("bridge.txt");
+        EXPECT_EQ(hex(ours), hex(file("host.txt"))) << "shortest " << min;
+        EXPECT_EQ(ours.substr(0, 13), "\r\na\r\na b\r\nx\r\n") << "shortest " << min;
+        clear({"bridge.txt", "host.txt"});
+    }
+}
+
+}  // namespace
