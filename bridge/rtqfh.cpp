@@ -25,7 +25,10 @@
  *    operation, so a file closed REEL (still open) is found again by its
  *    record area and name;
  *  - files still open when the program ends are closed at exit, as libcob
- *    closes its own.
+ *    closes its own;
+ *  - the cost of a WRITE in a loop: a plain WRITE to a disk file goes
+ *    straight into the handler's write slot, its trailing spaces counted off
+ *    sixteen bytes at a time, with the host's own checks made beforehand.
  *
  * GnuCOBOL programs are single-threaded; so is this entry.
  */
@@ -614,14 +617,6 @@ int serveLineSequential(FCD3 *fcd, unsigned op)
 }
 
 /*
- * The steady state of a writing loop, on a road of its own: a WRITE without
- * ADVANCING (libcob's BEFORE 1 LINE) to the file met last, a disk file whose
- * last record owes one plain line end, or that has no record yet. It does
- * what doWrite does in that case and nothing less; anything else (another
- * phrase, an advance still owed, DISPLAY, a file the host would refuse, a
- * missing record area) returns false untouched and takes the general road.
- */
-/*
  * The record's length without its trailing spaces, down to the shortest
  * length allowed. The handler drops trailing white space too, eight bytes a
  * step; sixteen at a time here leaves it a record that ends at once, and
@@ -648,6 +643,14 @@ uint32_t withoutTrailingSpaces(const unsigned char *record, uint32_t length, uin
     return n;
 }
 
+/*
+ * The steady state of a writing loop, on a road of its own: a WRITE without
+ * ADVANCING (libcob's BEFORE 1 LINE) to a disk file whose last record owes
+ * one plain line end, or that has no record yet. It does
+ * what doWrite does in that case and nothing less; anything else (another
+ * phrase, an advance still owed, DISPLAY, a file the host would refuse, a
+ * missing record area) returns false untouched and takes the general road.
+ */
 bool plainWrite(FCD3 *fcd, LsFile *f)
 {
     constexpr unsigned plain = COB_WRITE_BEFORE | COB_WRITE_LINES | 1;
@@ -681,24 +684,13 @@ bool plainWrite(FCD3 *fcd, LsFile *f)
     return true;
 }
 
-__attribute__((noinline)) void serve(unsigned char *opcode, FCD3 *fcd)
-{
-    if (opcode == nullptr) {
-        setStatus(fcd, kStatusUnknownOp);
-        return;
-    }
-    const unsigned op = opcode[0] == 0xFA ? 0xFA00u + opcode[1] : opcode[1];
-    setStatus(fcd, serveLineSequential(fcd, op));
-}
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcode, FCD3 *fcd)
+/* Everything but a plain WRITE in a loop; the entry's answer. */
+__attribute__((noinline)) int serve(unsigned char *opcode, FCD3 *fcd)
 {
     if (fcd == nullptr)
         return 0;
     if (opcode == nullptr) {
-        serve(opcode, fcd);
+        setStatus(fcd, kStatusUnknownOp);
         return 0;
     }
     // A report file (LINE ADVANCING: REPORT WRITER) stays with libcob: cobc
@@ -706,10 +698,29 @@ extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcod
     // past any external handler, so only libcob can have it open.
     if (fcd->fileOrg != ORG_LINE_SEQ || (fcd->otherFlags & OTH_LINE_ADVANCE))
         return EXTFH(opcode, fcd);
-    LsFile *recent = recentFile;
-    if (opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF) && recent != nullptr && fcd->fileHandle == recent &&
-        plainWrite(fcd, recent))
-        return 0;
-    serve(opcode, fcd);
+    const unsigned op = opcode[0] == 0xFA ? 0xFA00u + opcode[1] : opcode[1];
+    setStatus(fcd, serveLineSequential(fcd, op));
     return 0;
+}
+
+/* A WRITE on a LINE SEQUENTIAL file: the plain road when it fits, serve
+ * otherwise. */
+__attribute__((noinline)) int serveWrite(unsigned char *opcode, FCD3 *fcd)
+{
+    LsFile *f = fileOf(fcd);
+    if (f != nullptr && plainWrite(fcd, f))
+        return 0;
+    return serve(opcode, fcd);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcode, FCD3 *fcd)
+{
+    // The same tests as serve's, first, for the one case worth a road of its
+    // own: a WRITE to a file the bridge has open.
+    if (fcd != nullptr && opcode != nullptr && opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF) &&
+        fcd->fileOrg == ORG_LINE_SEQ && !(fcd->otherFlags & OTH_LINE_ADVANCE) && fcd->fileHandle != nullptr)
+        return serveWrite(opcode, fcd);
+    return serve(opcode, fcd);
 }

@@ -733,3 +733,32 @@ TEST_F(BridgeTest, TrailingSpacesDropWhereverTheTextEnds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BridgeTest, FilesWrittenInTurnKeepTheirOwnRecords)
+{
+    // Three files open at once, written in turn as a program writes a
+    // report, a log and an extract; one of them closed and opened again in
+    // between, each with a record that owes more than one line end.
+    Fcd a(path("a.txt"), 12), b(path("b.txt"), 12), c(path("c.txt"), 12);
+    for (Fcd *f : {&a, &b, &c})
+        ASSERT_EQ(f->call(OP_OPEN_OUTPUT), "00");
+    for (int round = 1; round <= 3; ++round) {
+        for (auto [f, tag] : {std::pair{&a, "a"}, std::pair{&b, "b"}, std::pair{&c, "c"}})
+            EXPECT_EQ(f->write(tag + std::to_string(round)), "00");
+        if (round == 2) {
+            STCOMPX4(0x00210002, b.fcd.opt);  // BEFORE 2 LINES
+            EXPECT_EQ(b.call(OP_WRITE), "00");
+            EXPECT_EQ(c.call(OP_CLOSE), "00");
+            EXPECT_EQ(c.call(OP_OPEN_EXTEND), "00");
+        }
+    }
+    for (Fcd *f : {&a, &b, &c})
+        EXPECT_EQ(f->call(OP_CLOSE), "00");
+    EXPECT_EQ(file("a.txt"), "a1\r\na2\r\na3\r\n");
+    EXPECT_EQ(file("b.txt"), "b1\r\nb2\r\nb2\r\n\nb3\r\n");
+    EXPECT_EQ(file("c.txt"), "c1\r\nc2\r\nc3\r\n");
+}
+
+}  // namespace
