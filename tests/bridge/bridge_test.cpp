@@ -11,7 +11,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -608,30 +607,13 @@ namespace {
  * (SIGXFSZ ignored, so the write fails instead); returns what it returned. */
 std::string underFileSizeLimit(rlim_t limit, const std::function<std::string()> &body)
 {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    EXPECT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
+    return testprocess::inChild([&] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit rl{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
-        const std::string out = body();
-        (void)!write(fds[1], out.data(), out.size());
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<std::size_t>(got));
-    close(fds[0]);
-    int how = 0;
-    EXPECT_EQ(waitpid(pid, &how, 0), pid);
-    EXPECT_TRUE(WIFEXITED(how) && WEXITSTATUS(how) == 0) << "the child crashed";
-    return out;
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            return std::string("setrlimit failed");
+        return body();
+    });
 }
 
 struct FullDiskCase {
