@@ -155,7 +155,6 @@ intptr_t lsSysRead(intptr_t h, void *buffer, size_t size);
 intptr_t lsSysWrite(intptr_t h, const void *data, size_t size);
 int64_t lsSysSeek(intptr_t h, int64_t offset, int whence);
 int lsSysTruncate(intptr_t h, int64_t length);
-int lsSysLock(intptr_t h, int kind);
 int lsSysKind(intptr_t h);
 int lsSysExists(const char *path);
 int lsSysClose(intptr_t h);

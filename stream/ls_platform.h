@@ -10,6 +10,13 @@
  * call (a failed call's result, or INVALID_HANDLE_VALUE as an integer) is
  * then a refusal, never an interruption to be retried for ever.
  *
+ * Sharing is the open's own business: a disk file opened through the table
+ * may be read by others but not written while the handle is open, and an
+ * open that conflicts with another holder fails with LS_PE_INUSE before the
+ * caller can change anything on disk. The back end gives it in one step
+ * with the open (a share mode on Windows; a lock taken inside the open on
+ * POSIX), so no caller ever holds a handle that is not yet shared rightly.
+ *
  * The back end is chosen by name at build time (platform_posix.cpp or
  * platform_win32.cpp); it also owns the lock of the registry of open streams
  * and writes out every stream still open when the library is unloaded.
@@ -37,15 +44,16 @@ typedef enum LsPlatformError {
 
 /* How to open: one of these. */
 typedef enum LsOpenHow {
-    LS_OPEN_READ = 0,          /* existing file, reading */
-    LS_OPEN_WRITE_CREATE = 1   /* writing, created when absent, never truncated */
+    LS_OPEN_READ = 0,          /* existing file, reading; other readers too */
+    LS_OPEN_WRITE_CREATE = 1   /* writing, created when absent, never truncated;
+                                  no other opener that reads or writes by the
+                                  same rules */
 } LsOpenHow;
 
-enum { LS_LOCK_SHARED = 0, LS_LOCK_EXCLUSIVE = 1 };
 enum { LS_SEEK_SET = 0, LS_SEEK_END = 2 };
 
 typedef struct LsPlatform {
-    /* handle >= 0, or -error */
+    /* handle >= 0, shared as told above; or -error (LS_PE_INUSE on conflict) */
     intptr_t (*open)(const char *path, int how);
     /* bytes read (0 at end), or -error */
     intptr_t (*read)(intptr_t handle, void *buffer, size_t size);
@@ -55,8 +63,6 @@ typedef struct LsPlatform {
     int64_t (*seek)(intptr_t handle, int64_t offset, int whence);
     /* 0, or -error */
     int (*truncate)(intptr_t handle, int64_t length);
-    /* 0, or -error (LS_PE_INUSE on conflict); never waits */
-    int (*lock)(intptr_t handle, int kind);
     /* LS_KIND_DISK, LS_KIND_CHAR, LS_KIND_OTHER, or -error */
     int (*kind)(intptr_t handle);
     /* 1 when a directory entry exists under the path, 0 when not, or -error */

@@ -1,8 +1,9 @@
 /*
  * Opening: the name rule and the mode table's rules for what an open does
- * to the file. The lock is taken before anything on disk changes, so a
- * refused open leaves the file as it was. The stream keeps its handle, and
- * with it the lock, until it is closed: nothing is ever opened again by name.
+ * to the file. The platform's open settles the sharing before anything on
+ * disk changes, so a refused open leaves the file as it was. The stream
+ * keeps its handle, and with it the sharing, until it is closed: nothing is
+ * ever opened again by name.
  */
 #include <stdlib.h>
 
@@ -49,9 +50,6 @@ int prepare(intptr_t h, int kind, unsigned modeFlags)
 {
     if (kind != LS_KIND_DISK)
         return 0;
-    const int locked = lsSysLock(h, (modeFlags & LS_F_READ) ? LS_LOCK_SHARED : LS_LOCK_EXCLUSIVE);
-    if (locked < 0)
-        return -locked;
     if (modeFlags & LS_F_APPEND) {
         if (!(modeFlags & LS_F_BINARY)) {
             const int r = lsCutFinalCtrlZ(h);

@@ -1,8 +1,8 @@
 /*
  * The POSIX back end of the platform table: plain system calls, with
- * sharing given by open-file-description locks (they belong to the open,
- * so closing another descriptor of the same file never drops them) and
- * errno values sorted into the layer's few kinds of failure. Also the lock of
+ * sharing given by open-file-description locks taken inside the open (they
+ * belong to the open, so closing another descriptor of the same file never
+ * drops them) and errno values sorted into the layer's few kinds of failure. Also the lock of
  * the registry of open streams, and the write-out of every stream still open
  * when the library is unloaded or the process ends.
  */
@@ -54,6 +54,24 @@ int missing(const char *path)
     return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) ? -LS_PE_NOTFOUND : -LS_PE_REFUSED;
 }
 
+// A regular file's sharing: readers share the file, a writer excludes every
+// other opener that asks by these rules; nothing waits. Others that ask for
+// no lock (a viewer, a copy program) can always read.
+int share(int fd, int how)
+{
+    struct flock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.l_type = how == LS_OPEN_READ ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // the whole file, however it grows
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return 0;
+    if (errno == EAGAIN || errno == EACCES)
+        return -LS_PE_INUSE;
+    return refusal(errno);
+}
+
 intptr_t posixOpen(const char *path, int how)
 {
     // Text append reads a regular file's last byte back (to cut a final
@@ -79,6 +97,15 @@ intptr_t posixOpen(const char *path, int how)
         // Reading a directory as a file is refused, as the original platform does.
         close(fd);
         return -LS_PE_ISDIR;
+    }
+    // Shared before the handle leaves here: the caller cuts or empties the
+    // file only under the sharing its open needs.
+    if (S_ISREG(st.st_mode)) {
+        const int shared = share(fd, how);
+        if (shared < 0) {
+            close(fd);
+            return shared;
+        }
     }
     return fd;
 }
@@ -107,21 +134,6 @@ int64_t posixSeek(intptr_t h, int64_t offset, int whence)
 int posixTruncate(intptr_t h, int64_t length)
 {
     return ftruncate(static_cast<int>(h), static_cast<off_t>(length)) != 0 ? transferFailure(errno) : 0;
-}
-
-int posixLock(intptr_t h, int kind)
-{
-    struct flock lock;
-    memset(&lock, 0, sizeof lock);
-    lock.l_type = kind == LS_LOCK_SHARED ? F_RDLCK : F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;  // the whole file, however it grows
-    if (fcntl(static_cast<int>(h), F_OFD_SETLK, &lock) == 0)
-        return 0;
-    if (errno == EAGAIN || errno == EACCES)
-        return -LS_PE_INUSE;
-    return refusal(errno);
 }
 
 int posixKind(intptr_t h)
@@ -165,7 +177,7 @@ int posixClose(intptr_t h)
 }
 
 #define LS_POSIX_ENTRIES \
-    { posixOpen, posixRead, posixWrite, posixSeek, posixTruncate, posixLock, posixKind, posixExists, posixClose }
+    { posixOpen, posixRead, posixWrite, posixSeek, posixTruncate, posixKind, posixExists, posixClose }
 
 // Both constant-initialised, so no constructor of any other unit can see
 // the table empty.

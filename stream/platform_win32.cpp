@@ -185,12 +185,6 @@ int winTruncate(intptr_t h, int64_t length)
     return 0;
 }
 
-// The sharing was settled by CreateFileA's share mode: nothing to take.
-int winLock(intptr_t, int)
-{
-    return 0;
-}
-
 int winKind(intptr_t h)
 {
     SetLastError(NO_ERROR);
@@ -239,7 +233,7 @@ bool processEnding = false;
 }
 
 #define LS_WIN32_ENTRIES \
-    { winOpen, winRead, winWrite, winSeek, winTruncate, winLock, winKind, winExists, winClose }
+    { winOpen, winRead, winWrite, winSeek, winTruncate, winKind, winExists, winClose }
 
 const LsPlatform lsPlatformDefault = LS_WIN32_ENTRIES;
 LsPlatform lsPlatform = LS_WIN32_ENTRIES;

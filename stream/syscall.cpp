@@ -41,11 +41,6 @@ int lsSysTruncate(intptr_t h, int64_t length)
     return retried([&] { return lsPlatform.truncate(h, length); });
 }
 
-int lsSysLock(intptr_t h, int kind)
-{
-    return retried([&] { return lsPlatform.lock(h, kind); });
-}
-
 int lsSysKind(intptr_t h)
 {
     return retried([&] { return lsPlatform.kind(h); });

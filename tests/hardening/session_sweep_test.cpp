@@ -43,7 +43,7 @@ const Fault kFaults[] = {
     {"PartialWrite", {only(Entry::Write), Effect::PartialWrite}, true},
     {"FailSeek", {only(Entry::Seek)}, false},
     {"FailTruncate", {only(Entry::Truncate)}, false},
-    {"FailLock", {only(Entry::Lock)}, false},  // another opener holds the file
+    {"OpenInUse", {only(Entry::Open), Effect::Error, -LS_PE_INUSE}, false},  // another opener holds the file
     {"FailKind", {only(Entry::Kind)}, false},
     {"FailExists", {only(Entry::Exists)}, false},
     {"FailClose", {only(Entry::Close)}, false},
@@ -224,7 +224,7 @@ bool isPrefix(const std::string &part, const std::string &whole)
 /* The status a step must show for the fault (where it shows). */
 int statusFor(const Fault &fault, Verb verb)
 {
-    if (verb == Verb::Open && fault.fault.entries == only(Entry::Lock))
+    if (verb == Verb::Open && fault.fault.error == -LS_PE_INUSE)
         return 41;
     return 30;
 }

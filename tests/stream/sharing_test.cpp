@@ -1,6 +1,8 @@
 /*
  * Sharing between processes: others may read a file a stream has open but
- * not write it, and a refused open changes nothing on disk.
+ * not write it, and a refused open changes nothing on disk. The platform's
+ * open settles it on its own, so no handle ever exists that another opener
+ * could get ahead of.
  */
 #include "stream_fixture.h"
 
@@ -27,6 +29,17 @@ TEST_P(Sharing, WithASecondProcess)
     testprocess::Holder other(c.held, file);
     ASSERT_TRUE(other.ready()) << other.said();
     const std::string whileHeld = readFile(file);
+
+    // The platform's open alone gives the answer.
+    const intptr_t h = lsPlatformDefault.open(file.c_str(), c.mine[0] == 'r' ? LS_OPEN_READ : LS_OPEN_WRITE_CREATE);
+    if (c.error == 0) {
+        EXPECT_GE(h, 0);
+    } else {
+        EXPECT_EQ(h, -LS_PE_INUSE);
+    }
+    if (h >= 0) {
+        EXPECT_EQ(lsPlatformDefault.close(h), 0);
+    }
 
     lsSetErrno(0);
     LsStream *s = lsOpen(file.c_str(), c.mine);

@@ -42,15 +42,13 @@ bool strikes(Entry entry, const void *data = nullptr, size_t size = 0)
 }
 
 // The answer of a struck call: the error asked for, or the entry's usual one
-// (another opener holds the lock; the system refuses an open; anything else
-// is an input/output failure).
+// (the system refuses an open; anything else is an input/output failure).
 int errorOf(Entry entry)
 {
     if (state.fault.error != 0)
         return state.fault.error;
     switch (entry) {
     case Entry::Open: return -LS_PE_REFUSED;
-    case Entry::Lock: return -LS_PE_INUSE;
     default: return -LS_PE_IO;
     }
 }
@@ -94,11 +92,6 @@ int shimTruncate(intptr_t h, int64_t length)
     return strikes(Entry::Truncate) ? errorOf(Entry::Truncate) : state.real.truncate(h, length);
 }
 
-int shimLock(intptr_t h, int kind)
-{
-    return strikes(Entry::Lock) ? errorOf(Entry::Lock) : state.real.lock(h, kind);
-}
-
 int shimKind(intptr_t h)
 {
     return strikes(Entry::Kind) ? errorOf(Entry::Kind) : state.real.kind(h);
@@ -122,8 +115,7 @@ int shimClose(intptr_t h)
 
 const char *nameOf(Entry entry)
 {
-    static const char *const names[] = {"open", "read", "write", "seek", "truncate",
-                                        "lock", "kind", "exists", "close"};
+    static const char *const names[] = {"open", "read", "write", "seek", "truncate", "kind", "exists", "close"};
     return names[static_cast<int>(entry)];
 }
 
@@ -132,8 +124,7 @@ Injector::Injector(LsPlatform *table, const LsPlatform *real)
     state = State{};
     state.table = table;
     state.real = *real;
-    *table = LsPlatform{shimOpen, shimRead, shimWrite, shimSeek, shimTruncate,
-                        shimLock, shimKind, shimExists, shimClose};
+    *table = LsPlatform{shimOpen, shimRead, shimWrite, shimSeek, shimTruncate, shimKind, shimExists, shimClose};
 }
 
 Injector::~Injector()

@@ -18,12 +18,12 @@
 
 namespace faults {
 
-enum class Entry { Open, Read, Write, Seek, Truncate, Lock, Kind, Exists, Close };
+enum class Entry { Open, Read, Write, Seek, Truncate, Kind, Exists, Close };
 const char *nameOf(Entry entry);
 
 /* A set of entries, for faults that hit more than one. */
 constexpr unsigned only(Entry entry) { return 1u << static_cast<unsigned>(entry); }
-constexpr unsigned kAnyEntry = (1u << 9) - 1;
+constexpr unsigned kAnyEntry = (1u << 8) - 1;
 
 /* What a struck call does instead of its work. */
 enum class Effect {

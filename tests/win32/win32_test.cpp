@@ -202,6 +202,14 @@ TEST_F(Win32, AReadOnlyFileIsNotOpenedForOutput)
 
 // ---------------------------------------------------------------- sharing
 
+// The test build of the DLL, whose platform table entries can be replaced.
+struct Hooks {
+    rtq::Handler &handler = rtq::Handler::load("rtqrfnat_testhooks.dll");
+    LsPlatform *table = reinterpret_cast<LsPlatform *(*)()>(handler.symbol("rtqTestPlatform"))();
+    const LsPlatform *original = reinterpret_cast<const LsPlatform *(*)()>(handler.symbol("rtqTestPlatformDefault"))();
+    ~Hooks() { *table = *original; }
+};
+
 // A second Windows process that opens the file its own way and keeps it
 // open until told to stop.
 class Holder {
@@ -271,6 +279,7 @@ TEST_F(Win32, AFileAnotherProcessHoldsIsInUseAndLeftAsItWas)
         const char *share;
         rtq::OpenMode mode;
     };
+    Hooks hooks;
     const Case cases[] = {
         {"write", "rw", rtq::OpenMode::Input},    // a writer keeps readers who refuse writers out
         {"write", "rw", rtq::OpenMode::Output},
@@ -287,6 +296,10 @@ TEST_F(Win32, AFileAnotherProcessHoldsIsInUseAndLeftAsItWas)
             rtq::File file(spec("held.txt"));
             EXPECT_EQ(file.open(c.mode), 41);
             EXPECT_FALSE(file.isOpen());
+            // The back end's open alone gives the answer: its share mode.
+            const intptr_t h = hooks.original->open((dir / "held.txt").string().c_str(),
+                                                    c.mode == rtq::OpenMode::Input ? LS_OPEN_READ : LS_OPEN_WRITE_CREATE);
+            EXPECT_EQ(h, -LS_PE_INUSE);
         }
         EXPECT_EQ(contents(dir / "held.txt"), "AB\r\n\x1a");
     }
@@ -401,14 +414,6 @@ TEST_F(Win32, AProcessEndingWithoutCloseStillWritesItsStreamsOut)
 }
 
 // ---------------------------------------------------------------- faults
-
-// The test build of the DLL, whose platform table entries can be replaced.
-struct Hooks {
-    rtq::Handler &handler = rtq::Handler::load("rtqrfnat_testhooks.dll");
-    LsPlatform *table = reinterpret_cast<LsPlatform *(*)()>(handler.symbol("rtqTestPlatform"))();
-    const LsPlatform *original = reinterpret_cast<const LsPlatform *(*)()>(handler.symbol("rtqTestPlatformDefault"))();
-    ~Hooks() { *table = *original; }
-};
 
 std::atomic<intptr_t> openAnswer{0};
 intptr_t openAnswering(const char *, int)
