@@ -11,8 +11,9 @@
 
 namespace testfiles {
 
-/* A fresh directory under $TMPDIR (or /tmp), removed with its contents when
- * the object ends unless remove() has already done so. */
+/* A fresh directory under $TMPDIR (or /tmp; on Windows, the system's folder
+ * for temporary files), removed with its contents when the object ends
+ * unless remove() has already done so. */
 class TempDir {
 public:
     explicit TempDir(const std::string &prefix = "rtqtest");

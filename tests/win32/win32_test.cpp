@@ -13,60 +13,45 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "rtqrlib/rtq_host.h"
 #include "stream/ls_platform.h"
+#include "temp_dir_test.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
-void put(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-class Win32 : public ::testing::Test {
+class Win32 : public TempDirTest {
 protected:
-    void SetUp() override
-    {
-        const fs::path base = fs::temp_directory_path();
-        for (unsigned n = 0; dir.empty() && n < 1000; ++n) {
-            const fs::path candidate =
-                base / ("rtqwin-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
-            if (fs::create_directory(candidate))
-                dir = candidate;
-        }
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    Win32() : TempDirTest("rtqwin") {}
 
     rtq::FileSpec spec(const std::string &name, uint32_t max = 8)
     {
         rtq::FileSpec s;
-        s.name = (dir / name).string();
+        s.name = path(name);
         s.maxRecordLength = max;
         return s;
     }
-
-    fs::path dir;
 };
+
+/* READ until AT END gives exactly these records, and CLOSE succeeds. */
+void expectRecords(rtq::File &file, const std::vector<std::string> &records)
+{
+    for (const std::string &record : records) {
+        ASSERT_EQ(file.read(), 0);
+        EXPECT_EQ(file.record(), record);
+    }
+    EXPECT_EQ(file.read(), 10);
+    EXPECT_EQ(file.close(), 0);
+}
 
 // ---------------------------------------------------------------- the format
 
@@ -93,15 +78,10 @@ TEST_F(Win32, RecordsReachTheDiskAsLinesAndComeBack)
                                        : file.write("CD");
         ASSERT_EQ(st, 0);
         ASSERT_EQ(file.close(), 0);
-        EXPECT_EQ(contents(dir / "f.txt"), c.disk);
+        EXPECT_EQ(readFile(path("f.txt")), c.disk);
 
         ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
-        for (const std::string &line : c.lines) {
-            ASSERT_EQ(file.read(), 0);
-            EXPECT_EQ(file.record(), line);
-        }
-        EXPECT_EQ(file.read(), 10);
-        EXPECT_EQ(file.close(), 0);
+        expectRecords(file, c.lines);
     }
 }
 
@@ -124,42 +104,45 @@ TEST_F(Win32, TextRulesOfReading)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        put(dir / "r.txt", c.disk);
+        writeFile(path("r.txt"), c.disk);
         rtq::File file(spec("r.txt", 4100));
         ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
-        for (const std::string &line : c.lines) {
-            ASSERT_EQ(file.read(), 0);
-            EXPECT_EQ(file.record(), line);
-        }
-        EXPECT_EQ(file.read(), 10);
-        EXPECT_EQ(file.close(), 0);
+        expectRecords(file, c.lines);
     }
 }
 
-TEST_F(Win32, ExtendCutsAFinalCtrlZ)
+TEST_F(Win32, WhatAnOpenForWritingMakesOfTheFile)
 {
-    put(dir / "e.txt", "AB\r\n\x1a");
-    rtq::File file(spec("e.txt"));
-    ASSERT_EQ(file.open(rtq::OpenMode::Extend), 0);
-    ASSERT_EQ(file.write("CD"), 0);
-    ASSERT_EQ(file.close(), 0);
-    EXPECT_EQ(contents(dir / "e.txt"), "AB\r\nCD\r\n");
-}
-
-TEST_F(Win32, TrailingWhiteSpaceOfTheNameIsOursToDrop)
-{
-    rtq::FileSpec s = spec("n.txt");
-    s.name += " \t ";
-    rtq::File file(s);
-    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
-    ASSERT_EQ(file.write("AB"), 0);
-    ASSERT_EQ(file.close(), 0);
-    EXPECT_EQ(contents(dir / "n.txt"), "AB\r\n");
+    struct Case {
+        const char *what;
+        const char *suffix;  // after the name the program gives
+        const char *before;  // null: no file
+        rtq::OpenMode mode;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"EXTEND cuts a final Ctrl-Z", "", "AB\r\n\x1a", rtq::OpenMode::Extend, "AB\r\nCD\r\n"},
+        {"trailing white space of the name is ours to drop", " \t ", nullptr, rtq::OpenMode::Output, "CD\r\n"},
+        {"OUTPUT empties the file", "", "AB\r\n", rtq::OpenMode::Output, "CD\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path("f.txt").c_str());
+        if (c.before != nullptr)
+            writeFile(path("f.txt"), c.before);
+        rtq::FileSpec s = spec("f.txt");
+        s.name += c.suffix;
+        rtq::File file(s);
+        ASSERT_EQ(file.open(c.mode), 0);
+        ASSERT_EQ(file.write("CD"), 0);
+        ASSERT_EQ(file.close(), 0);
+        EXPECT_EQ(readFile(path("f.txt")), c.after);
+    }
 }
 
 TEST_F(Win32, OpenOutcomesOfNamesTheSystemRefuses)
 {
-    fs::create_directory(dir / "sub");
+    fs::create_directory(path("sub"));
     struct Case {
         const char *name;
         rtq::OpenMode mode;
@@ -182,22 +165,22 @@ TEST_F(Win32, OpenOutcomesOfNamesTheSystemRefuses)
 
 TEST_F(Win32, AReadOnlyFileIsNotOpenedForOutput)
 {
-    const std::string path = (dir / "ro.txt").string();
-    put(path, "AB\r\n");
-    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const std::string ro = path("ro.txt");
+    writeFile(ro, "AB\r\n");
+    ASSERT_TRUE(SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE probe = CreateFileA(ro.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         // Wine run by root: the attribute is a Unix mode root is not held to.
         CloseHandle(probe);
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_NORMAL);
         GTEST_SKIP() << "this system lets a read-only file be written";
     }
     rtq::File file(spec("ro.txt"));
     EXPECT_EQ(file.open(rtq::OpenMode::Output), 30);
     EXPECT_EQ(file.open(rtq::OpenMode::Input), 0);
     EXPECT_EQ(file.close(), 0);
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(contents(path), "AB\r\n");
+    SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(readFile(ro), "AB\r\n");
 }
 
 // ---------------------------------------------------------------- sharing
@@ -289,19 +272,19 @@ TEST_F(Win32, AFileAnotherProcessHoldsIsInUseAndLeftAsItWas)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.access) + "/" + c.share + " mode " + std::to_string(int(c.mode)));
-        put(dir / "held.txt", "AB\r\n\x1a");
+        writeFile(path("held.txt"), "AB\r\n\x1a");
         {
-            Holder holder(dir / "held.txt", c.access, c.share);
+            Holder holder(path("held.txt"), c.access, c.share);
             ASSERT_EQ(holder.answer(), "held");
             rtq::File file(spec("held.txt"));
             EXPECT_EQ(file.open(c.mode), 41);
             EXPECT_FALSE(file.isOpen());
             // The back end's open alone gives the answer: its share mode.
-            const intptr_t h = hooks.original->open((dir / "held.txt").string().c_str(),
+            const intptr_t h = hooks.original->open(path("held.txt").c_str(),
                                                     c.mode == rtq::OpenMode::Input ? LS_OPEN_READ : LS_OPEN_WRITE_CREATE);
             EXPECT_EQ(h, -LS_PE_INUSE);
         }
-        EXPECT_EQ(contents(dir / "held.txt"), "AB\r\n\x1a");
+        EXPECT_EQ(readFile(path("held.txt")), "AB\r\n\x1a");
     }
 }
 
@@ -311,20 +294,20 @@ TEST_F(Win32, WhileWeWriteOthersMayReadButNotWrite)
     ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
     ASSERT_EQ(file.write("AB"), 0);
     {
-        Holder reader(dir / "w.txt", "read", "rw");
+        Holder reader(path("w.txt"), "read", "rw");
         EXPECT_EQ(reader.answer(), "held");
     }
     {
-        Holder writer(dir / "w.txt", "write", "rw", "XX");
+        Holder writer(path("w.txt"), "write", "rw", "XX");
         EXPECT_EQ(writer.answer(), "refused 32");  // ERROR_SHARING_VIOLATION
     }
     ASSERT_EQ(file.close(), 0);
-    EXPECT_EQ(contents(dir / "w.txt"), "AB\r\n");
+    EXPECT_EQ(readFile(path("w.txt")), "AB\r\n");
 
     // And while we read, nobody writes.
     ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
     {
-        Holder writer(dir / "w.txt", "write", "rw", "XX");
+        Holder writer(path("w.txt"), "write", "rw", "XX");
         EXPECT_EQ(writer.answer(), "refused 32");
     }
     EXPECT_EQ(file.read(), 0);
@@ -334,10 +317,19 @@ TEST_F(Win32, WhileWeWriteOthersMayReadButNotWrite)
 
 // ---------------------------------------------------------------- devices
 
-TEST_F(Win32, TheNullDeviceIsInteractiveAndTakesEverything)
+// A character device is interactive: no mode switch, every line end as CR LF.
+class Device : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Device, IsInteractiveAndTakesTheLines)
 {
+    const char *name = GetParam();
+    HANDLE probe = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "no " << name << " here (no console in CI)";
+    CloseHandle(probe);
     rtq::FileSpec s;
-    s.name = "NUL";
+    s.name = name;
     rtq::File file(s);
     ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
     EXPECT_NE(file.fcb().stateFlags & RTQ_STATE_INTERACTIVE, 0u);
@@ -345,19 +337,8 @@ TEST_F(Win32, TheNullDeviceIsInteractiveAndTakesEverything)
     EXPECT_EQ(file.close(), 0);
 }
 
-TEST_F(Win32, TheConsoleIsInteractiveWhereThereIsOne)
-{
-    HANDLE console = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (console == INVALID_HANDLE_VALUE)
-        GTEST_SKIP() << "no console here";
-    CloseHandle(console);
-    rtq::FileSpec s;
-    s.name = "CONOUT$";
-    rtq::File file(s);
-    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
-    EXPECT_NE(file.fcb().stateFlags & RTQ_STATE_INTERACTIVE, 0u);
-    EXPECT_EQ(file.close(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Win32, Device, ::testing::Values("NUL", "CONOUT$"),
+                         [](const auto &info) { return std::string(info.param[0] == 'N' ? "Null" : "Console"); });
 
 TEST_F(Win32, APipeIsNotInteractiveAndGetsTheLines)
 {
@@ -394,9 +375,9 @@ TEST_F(Win32, AProcessEndingWithoutCloseStillWritesItsStreamsOut)
 {
     for (const char *how : {"exit", "lastthread"}) {
         SCOPED_TRACE(how);
-        const fs::path path = dir / (std::string(how) + ".txt");
+        const std::string target = path(std::string(how) + ".txt");
         std::string command = "\"" + (Holder::programDirectory() / "win32_unload_peer.exe").string() + "\" \"" +
-                              path.string() + "\" AB " + how;
+                              target + "\" AB " + how;
         STARTUPINFOA si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
@@ -409,7 +390,7 @@ TEST_F(Win32, AProcessEndingWithoutCloseStillWritesItsStreamsOut)
         EXPECT_EQ(code, 0u);
         // The record was in the stream's buffer; its line end is owed until
         // a CLOSE that never came.
-        EXPECT_EQ(contents(path), "AB");
+        EXPECT_EQ(readFile(target), "AB");
     }
 }
 
@@ -443,7 +424,7 @@ TEST_F(Win32, AnOpenAnsweringMinusOneIsARefusalNeverARetry)
         EXPECT_EQ(file.open(rtq::OpenMode::Output), c.status);
         *hooks.table = *hooks.original;
     }
-    EXPECT_FALSE(fs::exists(dir / "o.txt"));
+    EXPECT_FALSE(testfiles::hasEntry(path("o.txt")));
 }
 
 TEST_F(Win32, AFullDiskShowsAtTheVerbThatWritesOut)
@@ -459,7 +440,7 @@ TEST_F(Win32, AFullDiskShowsAtTheVerbThatWritesOut)
     EXPECT_EQ(file.write("CDE"), 0);  // buffered
     EXPECT_EQ(file.close(), 30);
     *hooks.table = *hooks.original;
-    EXPECT_EQ(contents(dir / "full.txt"), "AB");
+    EXPECT_EQ(readFile(path("full.txt")), "AB");
 }
 
 // ---------------------------------------------------------------- the frame
@@ -475,7 +456,7 @@ TEST_F(Win32, AnAbnormalEndReportsTheCodeSetOfTheOemCodePage)
     // ctest runs this with the Linux locale C.UTF-8, for which Wine's OEM
     // code page is 437.
     rtq::setDebugStartMsgHook(keepCodeSet);
-    put(dir / "end.txt", "");
+    writeFile(path("end.txt"), "");
     rtq::File file(spec("end.txt"));
     file.setDeclarative([](rtq::File &, int) { rtq::endDeclarativeAbnormally(1); });
     ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
