@@ -4,14 +4,16 @@
  * handler), timed as whole processes in the same run: 1,000,000 WRITEs of
  * 80-byte records taken from a table built once, then READs of that file
  * until AT END. Rounds alternate which side goes first; the figures are
- * medians of the per-round ratios, with the floor (the same program with no
- * records: process start-up, OPEN and CLOSE) beside each.
+ * medians of the per-round ratios with their spread (smallest and largest
+ * round), the processor time of the same rounds, and the floor (the same
+ * program with no records: process start-up, OPEN and CLOSE) beside each.
  *
  *   bench_bridge [--records N] [--rounds R]
  * Exit status: 0 both targets met, 1 a target missed, 2 the run itself failed.
  */
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +28,9 @@ extern char **environ;
 
 namespace {
 
-/* Runs one program to its end, its standard output kept in `capture`. */
-void runToEnd(const std::string &exe, const std::vector<std::string> &args, const std::string &capture)
+/* Runs one program to its end, its standard output kept in `capture`;
+ * returns the processor time it took (user and system). */
+double runToEnd(const std::string &exe, const std::vector<std::string> &args, const std::string &capture)
 {
     std::vector<std::string> words{exe};
     words.insert(words.end(), args.begin(), args.end());
@@ -44,20 +47,20 @@ void runToEnd(const std::string &exe, const std::vector<std::string> &args, cons
     if (started != 0)
         bench::fail(exe + " would not start: " + std::strerror(started));
     int how = 0;
-    if (waitpid(child, &how, 0) != child || !WIFEXITED(how) || WEXITSTATUS(how) != 0)
+    rusage used{};
+    if (wait4(child, &how, 0, &used) != child || !WIFEXITED(how) || WEXITSTATUS(how) != 0)
         bench::fail(exe + " failed");
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(used.ru_utime) + seconds(used.ru_stime);
 }
 
-/* Median of the per-round ratios a[i] / b[i]. */
-double pairedRatio(const std::vector<double> &a, const std::vector<double> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        ratios.push_back(a[i] / b[i]);
-    return bench::median(ratios);
-}
-
-bool report(const char *verb, const bench::Sides &sides, const bench::Sides &floors, std::size_t records)
+/*
+ * The wall-clock figure decides; beside it the processor time of the same
+ * rounds, which leaves out what the two sides wait for alike on a shared
+ * machine (a turn on a processor, the disk).
+ */
+bool report(const char *verb, const bench::Sides &sides, const bench::Sides &cpu, const bench::Sides &floors,
+            std::size_t records)
 {
     const double floorOurs = bench::median(floors.b);
     const double floorTheirs = bench::median(floors.a);
@@ -66,11 +69,16 @@ bool report(const char *verb, const bench::Sides &sides, const bench::Sides &flo
     bench::printSide(label, sides.a, records);
     std::snprintf(label, sizeof label, "bridge %s", verb);
     bench::printSide(label, sides.b, records);
-    const double ratio = pairedRatio(sides.b, sides.a);
+    const bench::RatioStats paired = bench::pairedRatio(sides.b, sides.a);
+    const double ratio = paired.median;
     const double net = (bench::median(sides.b) - floorOurs) / (bench::median(sides.a) - floorTheirs);
     const bool met = ratio < 1.0;
-    std::printf("  %s: bridge / GnuCOBOL, median of paired rounds %.3f x (target < 1: %s)\n", verb, ratio,
-                met ? "met" : "MISSED");
+    std::printf("  %s: bridge / GnuCOBOL, median of paired rounds %s (target < 1: %s)\n", verb,
+                bench::ratioRange(paired).c_str(), met ? "met" : "MISSED");
+    std::printf("  %s: processor time (user + system), median of paired rounds %s; GnuCOBOL %.4f s, "
+                "bridge %.4f s\n",
+                verb, bench::ratioRange(bench::pairedRatio(cpu.b, cpu.a)).c_str(), bench::median(cpu.a),
+                bench::median(cpu.b));
     std::printf("  %s: floor (no records) GnuCOBOL %.4f s, bridge %.4f s; above the floor %.3f x\n", verb,
                 floorTheirs, floorOurs, net);
     char figure[160];
@@ -124,16 +132,19 @@ int main(int argc, char **argv)
         rounds, [&] { runToEnd(writeTheirs, {empty, "0"}, out); }, [&] { runToEnd(writeOurs, {empty, "0"}, out); });
     auto readFloors = bench::alternate(
         rounds, [&] { runToEnd(readTheirs, {empty}, out); }, [&] { runToEnd(readOurs, {empty}, out); });
+    bench::Sides writeCpu, readCpu;
     auto writes = bench::alternate(
-        rounds, [&] { runToEnd(writeTheirs, {theirFile, n}, out); }, [&] { runToEnd(writeOurs, {ourFile, n}, out); });
+        rounds, [&] { writeCpu.a.push_back(runToEnd(writeTheirs, {theirFile, n}, out)); },
+        [&] { writeCpu.b.push_back(runToEnd(writeOurs, {ourFile, n}, out)); });
     // Both read the bridge's file (CR LF lines); GnuCOBOL drops the CR.
     auto reads = bench::alternate(
-        rounds, [&] { runToEnd(readTheirs, {ourFile}, out); }, [&] { runToEnd(readOurs, {ourFile}, out); });
+        rounds, [&] { readCpu.a.push_back(runToEnd(readTheirs, {ourFile}, out)); },
+        [&] { readCpu.b.push_back(runToEnd(readOurs, {ourFile}, out)); });
 
     std::printf("GnuCOBOL LINE SEQUENTIAL vs the bridge, the same program (cobc -x -O2), %zu records of %zu bytes, "
                 "%d rounds\n",
                 count, bench::kRecordLength, rounds);
-    const bool w = report("WRITE", writes, writeFloors, count);
-    const bool r = report("READ", reads, readFloors, count);
+    const bool w = report("WRITE", writes, writeCpu, writeFloors, count);
+    const bool r = report("READ", reads, readCpu, readFloors, count);
     return w && r ? 0 : 1;
 }
