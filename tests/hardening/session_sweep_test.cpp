@@ -4,7 +4,8 @@
  * ... of each kind, until a run meets no fault. The program is a careful
  * one: it stops at the first status it did not expect and closes the file.
  * Every run must show the fault where it happened, leave a prefix of the
- * fault-free file on disk, and hold no handle or memory afterwards.
+ * fault-free file on disk, and hold no handle or memory afterwards. The
+ * host is each platform's (sweep_host.h): the same sweep runs on Windows.
  */
 #include <gtest/gtest.h>
 
@@ -15,15 +16,17 @@
 #include <vector>
 
 #include "fault_injector.h"
-#include "test_host.h"
-#include "test_process.h"
+#include "host/rtq_records.h"
+#include "sweep_host.h"
+#include "test_files.h"
 
-using namespace testhost;
 using faults::Effect;
 using faults::Entry;
 using faults::Injector;
 using faults::only;
-using testprocess::openDescriptorCount;
+using sweephost::SessionFile;
+using testfiles::readFile;
+using testfiles::TempDir;
 
 namespace {
 
@@ -115,50 +118,36 @@ struct SessionRun {
 
 class Session {
 public:
-    explicit Session(const std::string &path) : file_(path, kMaxRecord)
-    {
-        // Records of five bytes are flushed as they are written, so some
-        // write failures come at a flush, where the WRITE does not report
-        // them and the next verb must.
-        file_.fd.flushFlags = RTQ_FLUSH_ON_LENGTH;
-        file_.fd.flushLength = 5;
-        file_.init(HandlerLibrary::withHooks());
-    }
+    // Records of five bytes are flushed as they are written, so some write
+    // failures come at a flush, where the WRITE does not report them and the
+    // next verb must.
+    explicit Session(const std::string &path) : file_(path, kMaxRecord, 5) {}
 
     int perform(const Step &s)
     {
         switch (s.verb) {
         case Verb::Open:
-            // The host starts every opening afresh: nothing owed, no old flags.
-            file_.fcb.statusCode = 0;
-            file_.fcb.lineState = 0;
-            file_.fcb.stateFlags &= ~RTQ_STATE_HANDLER_BITS;
-            file_.open(s.mode);
-            break;
+            return file_.open(s.mode);
         case Verb::Write:
             if (s.advance == Advance::Lines)
-                file_.writeLines(s.record, s.lines);
-            else if (s.advance == Advance::Page)
-                file_.writePage(s.record);
-            else
-                file_.write(s.record);
-            break;
+                return file_.writeLines(s.record, s.lines);
+            if (s.advance == Advance::Page)
+                return file_.writePage(s.record);
+            return file_.write(s.record);
         case Verb::Read:
-            file_.read();
-            break;
+            return file_.read();
         case Verb::Close:
             ++closeCalls;
-            file_.close();
-            break;
+            return file_.close();
         }
-        return file_.fcb.statusCode;
+        return -1;
     }
 
     std::string record() const { return file_.record(); }
     size_t closeCalls = 0;
 
 private:
-    FileRecords file_;
+    SessionFile file_;
 };
 
 /*
@@ -171,8 +160,8 @@ SessionRun runSession(const TempDir &dir, Injector *plan, const SessionRun *refe
     SessionRun run;
     const std::string path = dir.path("session.txt");
     ::remove(path.c_str());
-    journal().reset();
-    run.descriptorsBefore = openDescriptorCount();
+    sweephost::resetCloses();
+    run.descriptorsBefore = sweephost::openHandles();
     {
         Session session(path);
         std::vector<Step> script = writingSteps();
@@ -209,8 +198,8 @@ SessionRun runSession(const TempDir &dir, Injector *plan, const SessionRun *refe
         }
         run.closeCalls = session.closeCalls;
     }
-    run.genericCloses = journal().genericClose.size();
-    run.descriptorsAfter = openDescriptorCount();
+    run.genericCloses = sweephost::genericCloses();
+    run.descriptorsAfter = sweephost::openHandles();
     // A file the failed OPEN never made holds nothing, a prefix of anything.
     run.disk = readFile(path, "");
     return run;
@@ -238,14 +227,13 @@ SweepFigures totals;
 
 class SessionSweep : public ::testing::TestWithParam<Fault> {
 protected:
-    void TearDown() override { HandlerLibrary::withHooks().restorePlatform(); }
+    void TearDown() override { sweephost::restoreTable(); }
 };
 
 TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
 {
     const Fault &fault = GetParam();
-    HandlerLibrary &h = HandlerLibrary::withHooks();
-    ASSERT_NE(h.platform, nullptr);
+    ASSERT_NE(sweephost::table(), nullptr);
     TempDir dir;
 
     const SessionRun reference = runSession(dir, nullptr, nullptr);
@@ -254,7 +242,7 @@ TEST_P(SessionSweep, EveryPositionShowsWhereItFailedAndKeepsAPrefix)
     ASSERT_GT(reference.records.size(), 10u);
     ASSERT_GT(reference.disk.size(), 9000u);
 
-    Injector plan(h.platform, h.platformDefault);
+    Injector plan(sweephost::table(), sweephost::tableDefault());
     // Runs whose fault met a WRITE with a multi-line advance, where the mode
     // switch writes out the buffer: the one failure the switch can still meet.
     size_t inMultiLineAdvance = 0;
