@@ -29,6 +29,23 @@ enum {
 void writeStatusItem(const FileDescription *fd, unsigned status);
 void reportFileStatus(FileControlBlock *fcb, ProgramContext *ctx, const FileDescription *fd);
 
+/*
+ * reportFileStatus for the status nearly every READ and WRITE ends with, 00
+ * in ASCII digits, written where the verb is; any other goes the long way.
+ */
+static inline void reportFileStatusInline(FileControlBlock *fcb, ProgramContext *ctx, const FileDescription *fd)
+{
+    if (fcb->statusCode == RTQ_ST_OK && !(fd->statusEncoding & (RTQ_STATUS_EBCDIC | RTQ_STATUS_NATIONAL))) {
+        unsigned char *item = statusItemAddress(fd);
+        if (item != 0) {
+            item[0] = 0x30;
+            item[1] = 0x30;
+        }
+        return;
+    }
+    reportFileStatus(fcb, ctx, fd);
+}
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,8 +1,10 @@
 /*
  * The guarded call. The host may resume our recovery point with longjmp from
  * anywhere below the worker (a declarative that ends abnormally), so nothing
- * on this frame or the workers' frames may need a destructor, and the values
- * read back after the jump are volatile.
+ * on this frame or the workers' frames may need a destructor. The values
+ * read back after the jump are set before setjmp and never changed, which
+ * keeps them determinate without volatile; the abnormal end is kept out of
+ * line, so that the normal path is the recovery point and the call alone.
  */
 #include "frame/guarded_call.h"
 
@@ -10,10 +12,20 @@
 
 #include "frame/code_set.h"
 
+namespace {
+__attribute__((noinline, cold)) void reportAbnormalEnd()
+{
+    void *word1 = threadStorage()[1];
+    char buffer[RTQ_CODE_SET_NAME_SIZE];
+    const char *codeSet = rtqCodeSetName(buffer);
+    (void)rtqDebugStartMsg(0, 1, 2, codeSet, word1);
+}
+}
+
 extern "C" void rtqGuardedCall(RtqWorker worker, FileControlBlock *fcb, ProgramContext *ctx)
 {
-    void **volatile block = threadStorage();
-    void *volatile previous = block[0];
+    void **const block = threadStorage();
+    void *const previous = block[0];
     jmp_buf recoveryPoint;
     block[0] = &recoveryPoint;
     if (setjmp(recoveryPoint) == 0) {
@@ -22,8 +34,5 @@ extern "C" void rtqGuardedCall(RtqWorker worker, FileControlBlock *fcb, ProgramC
         return;
     }
     block[0] = previous;
-    void *word1 = threadStorage()[1];
-    char buffer[RTQ_CODE_SET_NAME_SIZE];
-    const char *codeSet = rtqCodeSetName(buffer);
-    (void)rtqDebugStartMsg(0, 1, 2, codeSet, word1);
+    reportAbnormalEnd();
 }

@@ -9,6 +9,7 @@
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "handler/handler.h"
+#include "stream/ls_inline.h"
 
 extern "C" void readRecord(FileControlBlock *fcb, ProgramContext *ctx)
 {
@@ -21,7 +22,7 @@ extern "C" void readRecord(FileControlBlock *fcb, ProgramContext *ctx)
     size_t stored = 0;
     char *line = nullptr;
     if (stream != nullptr)
-        line = lsGets(fcb->recordArea, rtqRecordAreaSize(max), stream, &stored);
+        line = lsGetsInline(fcb->recordArea, rtqRecordAreaSize(max), stream, &stored);
 
     if (line == nullptr || stored == 0) {
         if (stream == nullptr || lsError(stream)) {
@@ -51,7 +52,7 @@ extern "C" void readRecord(FileControlBlock *fcb, ProgramContext *ctx)
         // length == max + 1: an over-long line; its rest is the next record.
     }
 
-    reportFileStatus(fcb, ctx, fd);
+    reportFileStatusInline(fcb, ctx, fd);
 }
 
 extern "C" void _rtqLineSeqRead(FileControlBlock *fcb, ProgramContext *ctx)

@@ -9,12 +9,13 @@
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "handler/handler.h"
+#include "stream/ls_inline.h"
 
 namespace {
 
 bool putControl(LsStream *stream, const char *bytes, size_t count)
 {
-    return lsWrite(bytes, 1, count, stream) == count;
+    return lsWriteInline(bytes, count, stream) == count;
 }
 
 bool isTrailingWhiteSpace(unsigned char byte, bool ebcdicData)
@@ -120,26 +121,39 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
     fcb->currentOperation = RTQ_OP_WRITE;
 
     LsStream *stream = streamOf(fcb);
+    unsigned status = RTQ_ST_OK;
     if (length < fd->minRecordLength || length > fd->maxRecordLength) {
-        fcb->statusCode = RTQ_ST_BAD_LENGTH;
+        status = RTQ_ST_BAD_LENGTH;
     } else if (stream == nullptr) {
         // Closed, or released by a failed mode switch: nothing to write to.
-        fcb->statusCode = RTQ_ST_STREAM_FAILED;
+        status = RTQ_ST_STREAM_FAILED;
     } else {
-        fcb->statusCode = static_cast<uint16_t>(writeLineControl(fcb, stream));
-        if (fcb->statusCode == RTQ_ST_OK) {
+        // On a terminal the line control and the record leave together, in
+        // the flush that follows every record there; a WRITE still fails
+        // where the line it handed over did not reach the device.
+        const bool interactive = (fcb->stateFlags & RTQ_STATE_INTERACTIVE) != 0;
+        if (interactive)
+            lsHoldLines(stream, 1);
+        status = writeLineControl(fcb, stream);
+        if (status == RTQ_ST_OK) {
             const unsigned char *record = reinterpret_cast<const unsigned char *>(fcb->recordArea);
             const bool ebcdicData = recordSpaceOf(ctx) == 0x40;
             length = trimmedLength(record, length, ebcdicData);
-            if (length > 0 && lsWrite(record, 1, length, stream) != length)
-                fcb->statusCode = RTQ_ST_STREAM_FAILED;
-            if ((fcb->stateFlags & RTQ_STATE_INTERACTIVE) ||
-                ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength))
+            if (length > 0 && lsWriteInline(record, length, stream) != length)
+                status = RTQ_ST_STREAM_FAILED;
+            if (interactive) {
+                if (lsFlush(stream) != 0 && !lsHeldLinesOut(stream))
+                    status = RTQ_ST_STREAM_FAILED;
+            } else if ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength) {
                 (void)lsFlush(stream);
+            }
+        } else if (interactive) {
+            lsHoldLines(stream, 0);
         }
     }
 
-    reportFileStatus(fcb, ctx, fd);
+    fcb->statusCode = static_cast<uint16_t>(status);
+    reportFileStatusInline(fcb, ctx, fd);
     if (fcb->statusCode < RTQ_ST_AT_END)
         fcb->lineState = RTQ_LINE_END_OWED;
     fcb->lastOperation = RTQ_OP_WRITE;

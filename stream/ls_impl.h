@@ -48,7 +48,8 @@ enum : unsigned {
     LS_F_ERR = 1u << 5,       /* error indicator */
     LS_F_HELD = 1u << 6,      /* `held` is waiting for the next refill */
     LS_F_CTRLZ = 1u << 7,     /* non-disk input met its 0x1A: no more reads */
-    LS_F_LASTWRITE = 1u << 8  /* the last transfer asked of it was a write */
+    LS_F_LASTWRITE = 1u << 8, /* the last transfer asked of it was a write */
+    LS_F_HOLD = 1u << 9       /* a device's lines wait for the next flush */
 };
 
 enum : unsigned char { LS_LF = 0x0A, LS_CR = 0x0D, LS_CTRLZ = 0x1A };
@@ -76,6 +77,15 @@ struct LsStream {
      */
     size_t wlen;
     size_t wraw;
+    /*
+     * Bytes written to the file, as stored, since the open or the last
+     * switch: buf[i] is byte wout + i of that run. While a device's lines
+     * are held, wlines is where the last line handed over ends in that
+     * count (0: none yet), the point the write-out of an unheld stream
+     * would have had to reach before the lsWrite that handed it returned.
+     */
+    uint64_t wout;
+    uint64_t wlines;
     int64_t pos;     /* reading a disk file: raw position of the next read */
     unsigned char buf[LS_SCRATCH];
 };
@@ -119,6 +129,12 @@ bool lsWriteThrough(LsStream *s, const unsigned char *data, size_t size, size_t 
 
 /* Write out everything a writing stream holds. 0, or -1 on failure. */
 int lsDrain(LsStream *s);
+
+/* Append n handed-over bytes to the buffer, which has room for them. */
+size_t lsStore(LsStream *s, const unsigned char *data, size_t n);
+
+/* lsWrite's every case: write-outs, devices, errors, misuse. */
+size_t lsWriteSlow(const void *data, size_t size, size_t count, LsStream *s);
 
 /*
  * The start of every read: true when it may go on. A read asked of a

@@ -55,8 +55,23 @@ LsStream *lsReopen(const char *mode, LsStream *stream);
 /* Hand size*count bytes to the stream; returns the number of items taken. */
 size_t lsWrite(const void *data, size_t size, size_t count, LsStream *stream);
 
-/* Write out the buffer. 0, or -1 on failure. */
+/* Write out the buffer. 0, or -1 on failure. Ends a hold of lines. */
 int lsFlush(LsStream *stream);
+
+/*
+ * On a character device, lines handed over wait in the buffer from here to
+ * the next lsFlush (or lsHoldLines(stream, 0)) instead of going out with the
+ * lsWrite that hands them, so that what one WRITE hands over leaves in one
+ * write, in the same order. Elsewhere it changes nothing.
+ */
+void lsHoldLines(LsStream *stream, int hold);
+
+/*
+ * Whether the last write-out reached the end of every line held so far:
+ * false when an unheld stream would have failed the lsWrite that handed one
+ * of them.
+ */
+int lsHeldLinesOut(const LsStream *stream);
 
 /*
  * fgets: store at most size-1 delivered bytes, stopping after the first LF,

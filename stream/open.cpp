@@ -42,6 +42,8 @@ void lsStartAfresh(LsStream *s, unsigned modeFlags)
     s->rpos = s->rend = 0;
     s->wlen = 0;
     s->wraw = 0;
+    s->wout = 0;
+    s->wlines = 0;
     s->pos = 0;
 }
 

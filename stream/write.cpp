@@ -5,12 +5,13 @@
  * goes from the caller straight to the file, in the same order and at the
  * same moment the buffer would have sent it. On a character device
  * everything up to the last LF of a call goes out at once, so a terminal
- * shows whole lines as they come.
+ * shows whole lines as they come, unless the caller holds its lines until
+ * its flush (one WRITE, one write to the device).
  */
 #include <stdint.h>
 #include <string.h>
 
-#include "stream/ls_impl.h"
+#include "stream/ls_inline.h"
 
 namespace {
 // Of the `fromCall` bytes at the end of a buffer of `filled` bytes, those
@@ -20,9 +21,9 @@ size_t lostOfCall(size_t filled, size_t fromCall, size_t done)
     const size_t callStart = filled - fromCall;
     return filled - (done > callStart ? done : callStart);
 }
+}
 
-// Append n handed-over bytes to the buffer, which has room for them.
-__attribute__((noinline)) size_t store(LsStream *s, const unsigned char *data, size_t n)
+size_t lsStore(LsStream *s, const unsigned char *data, size_t n)
 {
     unsigned char *out = s->buf + s->wlen;
     s->wraw += n;
@@ -47,10 +48,8 @@ __attribute__((noinline)) size_t store(LsStream *s, const unsigned char *data, s
     s->wlen = static_cast<size_t>(out - s->buf);
     return n;
 }
-}
 
-// Everything but the common case: write-outs, devices, errors, misuse.
-static __attribute__((noinline)) size_t writeSlow(const void *data, size_t size, size_t count, LsStream *s)
+size_t lsWriteSlow(const void *data, size_t size, size_t count, LsStream *s)
 {
     if (size == 0 || count == 0)
         return 0;
@@ -92,7 +91,7 @@ static __attribute__((noinline)) size_t writeSlow(const void *data, size_t size,
         size_t chunk = LS_BUFSIZE - s->wraw;
         if (chunk > total - copied)
             chunk = total - copied;
-        store(s, bytes + copied, chunk);
+        lsStore(s, bytes + copied, chunk);
         copied += chunk;
     }
     if (s->kind == LS_KIND_CHAR) {
@@ -102,31 +101,32 @@ static __attribute__((noinline)) size_t writeSlow(const void *data, size_t size,
         while (end > callStart && s->buf[end - 1] != LS_LF)
             --end;
         size_t done = 0;
-        if (end > callStart && lsWriteOut(s, end, &done) != 0)
-            return (total - lostOfCall(filled, fromCall, done)) / size;
+        if (end > callStart) {
+            if (s->flags & LS_F_HOLD)
+                s->wlines = s->wout + end;
+            else if (lsWriteOut(s, end, &done) != 0)
+                return (total - lostOfCall(filled, fromCall, done)) / size;
+        }
     }
     return count;
 }
 
 size_t lsWrite(const void *data, size_t size, size_t count, LsStream *s)
 {
-    // Most calls are a line end or a record that fits in the buffer of a
-    // healthy disk file: store and go.
-    if (size == 1 && count != 0 && count <= LS_BUFSIZE - s->wraw && s->kind != LS_KIND_CHAR &&
-        (s->flags & (LS_F_WRITE | LS_F_ERR)) == LS_F_WRITE) {
-        s->flags |= LS_F_LASTWRITE;
-        if (count == 1 && !(s->flags & LS_F_BINARY)) {
-            // A line end or a single control byte.
-            const unsigned char byte = *static_cast<const unsigned char *>(data);
-            unsigned char *out = s->buf + s->wlen;
-            if (byte == LS_LF)
-                *out++ = LS_CR;
-            *out = byte;
-            s->wlen = static_cast<size_t>(out + 1 - s->buf);
-            s->wraw += 1;
-            return 1;
-        }
-        return store(s, static_cast<const unsigned char *>(data), count);
+    return size == 1 ? lsWriteInline(data, count, s) : lsWriteSlow(data, size, count, s);
+}
+
+void lsHoldLines(LsStream *s, int hold)
+{
+    if (hold && s->kind == LS_KIND_CHAR) {
+        s->flags |= LS_F_HOLD;
+        s->wlines = 0;
+    } else {
+        s->flags &= ~LS_F_HOLD;
     }
-    return writeSlow(data, size, count, s);
+}
+
+int lsHeldLinesOut(const LsStream *s)
+{
+    return s->wout >= s->wlines;
 }

@@ -50,7 +50,9 @@ bool lsWriteThrough(LsStream *s, const unsigned char *data, size_t size, size_t 
     *written = 0;
     if ((s->flags & LS_F_APPEND) && s->kind == LS_KIND_DISK && lsSysSeek(s->handle, 0, LS_SEEK_END) < 0)
         return false;
-    return writeAll(s->handle, data, size, written);
+    const bool all = writeAll(s->handle, data, size, written);
+    s->wout += *written;
+    return all;
 }
 
 int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
