@@ -1,7 +1,8 @@
 /*
  * When WRITE makes its bytes leave the stream's buffer: at once on a
- * terminal (a pseudo-terminal in raw mode, read from the master side), and
- * on a disk file only for a record of the flush length.
+ * terminal (a pseudo-terminal in raw mode, read from the master side) and
+ * the null device, one write a WRITE, and on a disk file only for a record
+ * of the flush length.
  */
 #include <gtest/gtest.h>
 
@@ -75,20 +76,48 @@ struct TerminalStep {
     uint8_t advanceFlags;
     uint32_t advanceCount;
     std::string record;
-    std::string arrives;    // on the master side right after this WRITE
+    std::string arrives;    // on the device right after this WRITE, in one write
 };
 
+const TerminalStep kTerminalSteps[] = {
+    {"first record, nothing owed", 0, 1, "AB  ", "AB"},
+    {"owed line end through text mode", 0, 1, "CD", "\r\nCD"},
+    {"three lines, all through text mode", RTQ_ADVANCE_PHRASE, 3, "EF", "\r\n\r\n\r\nEF"},
+    {"one line", RTQ_ADVANCE_PHRASE, 1, "GH", "\r\nGH"},
+    {"page", RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE, 1, "IJ", "\r\fIJ"},
+    {"zero lines", RTQ_ADVANCE_PHRASE, 0, "KL", "\rKL"},
+    {"blank record still sends its line control", RTQ_ADVANCE_PHRASE, 2, "   ", "\r\n\r\n"},
+    {"a record holding a line end", 0, 1, "M\nN", "\r\nM\r\nN"},
+};
+
+void issue(FileRecords &f, uint8_t advanceFlags, uint32_t advanceCount, const std::string &record)
+{
+    memcpy(f.recordArea.data(), record.data(), record.size());
+    f.fcb.writeLength = static_cast<uint32_t>(record.size());
+    f.fcb.advanceFlags = advanceFlags;
+    f.fcb.advanceCount = advanceCount;
+    f.fcb.writeRoutine(&f.fcb, &f.ctx);
+}
+
+/* The bytes each write was asked to carry, in order; a device is never reopened. */
+std::vector<std::string> writesSeen(const Injector &trace)
+{
+    std::vector<std::string> writes;
+    for (const auto &c : trace.calls()) {
+        EXPECT_NE(c.entry, Entry::Open) << "a device is never reopened";
+        if (c.entry == Entry::Write)
+            writes.push_back(c.bytes);
+    }
+    return writes;
+}
+
+/*
+ * Each WRITE arrives whole before it returns, line control and record in a
+ * single write: on a pseudo-terminal what the master side reads, on the null
+ * device what the write was asked to carry.
+ */
 TEST(WriteToTerminal, EveryRecordArrivesAtOnce)
 {
-    const TerminalStep steps[] = {
-        {"first record, nothing owed", 0, 1, "AB  ", "AB"},
-        {"owed line end through text mode", 0, 1, "CD", "\r\nCD"},
-        {"three lines, all through text mode", RTQ_ADVANCE_PHRASE, 3, "EF", "\r\n\r\n\r\nEF"},
-        {"one line", RTQ_ADVANCE_PHRASE, 1, "GH", "\r\nGH"},
-        {"page", RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE, 1, "IJ", "\r\fIJ"},
-        {"zero lines", RTQ_ADVANCE_PHRASE, 0, "KL", "\rKL"},
-        {"blank record still sends its line control", RTQ_ADVANCE_PHRASE, 2, "   ", "\r\n\r\n"},
-    };
     journal().reset();
     Pty pty;
     HandlerLibrary &h = HandlerLibrary::withHooks();
@@ -100,25 +129,119 @@ TEST(WriteToTerminal, EveryRecordArrivesAtOnce)
     ASSERT_TRUE(f.fcb.stateFlags & RTQ_STATE_INTERACTIVE);
     EXPECT_EQ(pty.drain(), "") << "OPEN sends nothing";
 
-    for (const TerminalStep &s : steps) {
+    for (const TerminalStep &s : kTerminalSteps) {
         SCOPED_TRACE(s.what);
-        memcpy(f.recordArea.data(), s.record.data(), s.record.size());
-        f.fcb.writeLength = static_cast<uint32_t>(s.record.size());
-        f.fcb.advanceFlags = s.advanceFlags;
-        f.fcb.advanceCount = s.advanceCount;
         trace.watch();
-        f.fcb.writeRoutine(&f.fcb, &f.ctx);
+        issue(f, s.advanceFlags, s.advanceCount, s.record);
         EXPECT_EQ(f.fcb.statusCode, 0);
         EXPECT_EQ(f.fcb.lineState, RTQ_LINE_END_OWED);
         EXPECT_EQ(hex(pty.drain()), hex(s.arrives));
-        for (const auto &c : trace.calls())
-            EXPECT_NE(c.entry, Entry::Open) << "a terminal is never reopened";
+        EXPECT_EQ(writesSeen(trace), std::vector<std::string>{s.arrives});
     }
     f.close();
     EXPECT_EQ(f.fcb.statusCode, 0);
     EXPECT_EQ(hex(pty.drain()), hex("\r\n")) << "CLOSE ends the last line";
     EXPECT_TRUE(journal().useProc.empty());
 }
+
+TEST(WriteToNullDevice, EachWriteIsOneWrite)
+{
+    journal().reset();
+    HandlerLibrary &h = HandlerLibrary::withHooks();
+    Injector trace(h.platform, h.platformDefault);
+    FileRecords f("/dev/null", 10);
+    f.init(h);
+    f.open(RTQ_MODE_OUTPUT);
+    ASSERT_EQ(f.fcb.statusCode, 0);
+    ASSERT_TRUE(f.fcb.stateFlags & RTQ_STATE_INTERACTIVE);
+    for (const TerminalStep &s : kTerminalSteps) {
+        SCOPED_TRACE(s.what);
+        trace.watch();
+        issue(f, s.advanceFlags, s.advanceCount, s.record);
+        EXPECT_EQ(f.fcb.statusCode, 0);
+        EXPECT_EQ(writesSeen(trace), std::vector<std::string>{s.arrives});
+    }
+    trace.watch();
+    f.close();
+    EXPECT_EQ(f.fcb.statusCode, 0);
+    EXPECT_EQ(writesSeen(trace), std::vector<std::string>{"\r\n"});
+    EXPECT_TRUE(journal().useProc.empty());
+}
+
+/*
+ * The one write of a WRITE to a device fails, or stops part of the way. The
+ * WRITE fails (30, its declarative, the line end it owed still owed) exactly
+ * where a line end it handed over did not reach the device, as when each
+ * line went out with the call that handed it; a cut after the last line end
+ * is the flush's, whose failure a WRITE does not report. The stream stays in
+ * error after any failure.
+ */
+struct DeviceFault {
+    const char *name;
+    bool owedBefore;             // a record written first, its line end owed
+    faults::Effect effect;
+    uint8_t advanceFlags;
+    uint32_t advanceCount;
+    std::string record;
+    uint16_t status;
+    std::string arrives;         // on the pseudo-terminal
+    uint16_t nextStatus;         // of the WRITE after it
+};
+
+void PrintTo(const DeviceFault &c, std::ostream *os) { *os << c.name; }
+
+class WriteToDeviceFault : public ::testing::TestWithParam<DeviceFault> {};
+
+TEST_P(WriteToDeviceFault, FailsWhereALineDidNotArrive)
+{
+    using faults::Fault;
+    using faults::only;
+    const DeviceFault &c = GetParam();
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "pseudo-terminal" : "null device");
+        journal().reset();
+        Pty pty;
+        HandlerLibrary &h = HandlerLibrary::withHooks();
+        Injector trace(h.platform, h.platformDefault);
+        FileRecords f(terminal ? pty.slaveName() : std::string("/dev/null"), 10);
+        f.init(h);
+        f.open(RTQ_MODE_OUTPUT);
+        ASSERT_EQ(f.fcb.statusCode, 0);
+        if (c.owedBefore) {
+            issue(f, 0, 1, "AB");
+            ASSERT_EQ(f.fcb.statusCode, 0);
+            ASSERT_EQ(pty.drain(), terminal ? "AB" : "");
+        }
+        const uint8_t lineStateBefore = f.fcb.lineState;
+
+        trace.arm(Fault{only(Entry::Write), c.effect}, 1);
+        issue(f, c.advanceFlags, c.advanceCount, c.record);
+        EXPECT_TRUE(trace.fired());
+        EXPECT_EQ(f.fcb.statusCode, c.status);
+        EXPECT_EQ(journal().useProc.size(), c.status != 0 ? 1u : 0u);
+        EXPECT_EQ(f.fcb.lineState, c.status != 0 ? lineStateBefore : uint8_t{RTQ_LINE_END_OWED});
+        if (terminal) {
+            EXPECT_EQ(hex(pty.drain()), hex(c.arrives));
+        }
+
+        trace.watch();
+        issue(f, 0, 1, "XY");
+        EXPECT_EQ(f.fcb.statusCode, c.nextStatus);
+        f.close();
+    }
+}
+
+const DeviceFault kDeviceFaults[] = {
+    {"ErrorWithALineEndOwed", true, faults::Effect::Error, 0, 1, "CD", 30, "", 30},
+    {"ErrorOnAFirstRecordHoldingALineEnd", false, faults::Effect::Error, 0, 1, "A\nB", 30, "", 30},
+    {"CutPastTheLastLineEnd", true, faults::Effect::ShortWrite, 0, 1, "CDEFGHIJ", 0, "\r\nCDE", 30},
+    {"CutInsideTheLineControl", true, faults::Effect::ShortWrite, RTQ_ADVANCE_PHRASE, 3, "EF", 30, "\r\n\r\n", 30},
+    {"CutBeforeTheRecordsOwnLineEnd", true, faults::Effect::ShortWrite, 0, 1, "CDEF\nG", 30, "\r\nCD", 30},
+    {"AWriteThatStopsHalfWayIsFinished", true, faults::Effect::PartialWrite, 0, 1, "CDEFGHIJ", 0, "\r\nCDEFGHIJ", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteToDeviceFault, ::testing::ValuesIn(kDeviceFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 /* A record of the flush length is on disk before CLOSE; any other waits. */
 struct FlushCase {
