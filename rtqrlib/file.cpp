@@ -109,7 +109,7 @@ int File::status() const
 {
     const FileDescription *fd = fileDescriptionOf(&fcb_, &ctx_);
     const unsigned char *item = statusItemAddress(fd);
-    return item != nullptr ? decodeStatusItem(item, fd->statusEncoding) : fcb_.statusCode;
+    return item != nullptr ? readItem(item, fd->statusEncoding) : fcb_.statusCode;
 }
 
 void File::runDeclarative(int useArgument)

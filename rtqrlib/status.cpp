@@ -39,11 +39,7 @@ void reportStatus(FileControlBlock *fcb, ProgramContext *ctx)
 
 int decodeStatusItem(const unsigned char *item, uint8_t statusEncoding)
 {
-    if (statusEncoding & RTQ_STATUS_EBCDIC)
-        return (item[0] - 0xF0) * 10 + (item[1] - 0xF0);
-    if (statusEncoding & RTQ_STATUS_NATIONAL)
-        return (item[0] - 0x30) * 10 + (item[2] - 0x30);
-    return (item[0] - 0x30) * 10 + (item[1] - 0x30);
+    return readItem(item, statusEncoding);
 }
 
 std::string statusText(int status)

@@ -30,6 +30,17 @@ void writeItem(const FileDescription *fd, unsigned status);
  * error declarative. */
 void reportStatus(FileControlBlock *fcb, ProgramContext *ctx);
 
+/* The status an item holds, in the description's encoding; inline, since
+ * the host reads it back after every verb. */
+inline int readItem(const unsigned char *item, uint8_t statusEncoding)
+{
+    if (statusEncoding & RTQ_STATUS_EBCDIC)
+        return (item[0] - 0xF0) * 10 + (item[1] - 0xF0);
+    if (statusEncoding & RTQ_STATUS_NATIONAL)
+        return (item[0] - 0x30) * 10 + (item[2] - 0x30);
+    return (item[0] - 0x30) * 10 + (item[1] - 0x30);
+}
+
 /* Readies a control block for its next OPEN: no line end owed, none of the
  * state bits the handler sets. */
 inline void clearHandlerState(FileControlBlock *fcb)
