@@ -14,8 +14,11 @@ char *lsGets(char *buffer, size_t size, LsStream *s, size_t *stored)
         *stored = 0;
     if (!lsStartRead(s) || size == 0)
         return nullptr;
+    return lsGetsRest(buffer, size, s, 0, stored);
+}
 
-    size_t k = 0;
+char *lsGetsRest(char *buffer, size_t size, LsStream *s, size_t k, size_t *stored)
+{
     while (k + 1 < size) {
         if (s->rpos == s->rend && lsRefill(s) == 0)
             break;

@@ -155,6 +155,12 @@ static inline bool lsStartRead(LsStream *s)
 int lsEof(const LsStream *stream);
 int lsKind(const LsStream *stream);
 
+/*
+ * lsGets once it may read and k bytes of the line are already in `buffer`
+ * (none of them an LF): the rest of the line, and the ending.
+ */
+char *lsGetsRest(char *buffer, size_t size, LsStream *s, size_t k, size_t *stored);
+
 /* Refill the read buffer; the number of bytes it delivers (0: end or error). */
 size_t lsRefill(LsStream *s);
 

@@ -46,22 +46,28 @@ static inline char *lsGetsInline(char *buffer, size_t size, LsStream *s, size_t 
         const void *found = memchr(from, LS_LF, window);
         if (found != nullptr) {
             const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(found) - from);
-            size_t k;
+            size_t k = 0;
             if (at > 0 && from[at - 1] == LS_CR) {
+                // A CR LF pair is handed out as its LF.
                 memcpy(buffer, from, at - 1);
                 buffer[at - 1] = '\n';
                 k = at;
             } else if (at < want) {
                 memcpy(buffer, from, at + 1);
                 k = at + 1;
-            } else {
-                return lsGets(buffer, size, s, stored);
             }
-            s->rpos += at + 1;
-            buffer[k] = '\0';
-            *stored = k;
-            return buffer;
+            if (k != 0) {
+                s->rpos += at + 1;
+                buffer[k] = '\0';
+                *stored = k;
+                return buffer;
+            }
         }
+        // The line goes on past what is buffered, or past the record.
+        const size_t take = avail < want ? avail : want;
+        memcpy(buffer, from, take);
+        s->rpos += take;
+        return lsGetsRest(buffer, size, s, take, stored);
     }
     return lsGets(buffer, size, s, stored);
 }
