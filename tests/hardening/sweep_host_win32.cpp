@@ -121,8 +121,15 @@ size_t genericCloses()
 
 int openHandles()
 {
-    DWORD count = 0;
-    return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;
+    // GetProcessHandleCount answers 0 under Wine. The system gives out the
+    // lowest free handle value, so a process with a few dozen handles has
+    // them all among the first thousand values: each one that names a
+    // handle counts.
+    int count = 0;
+    DWORD flags;
+    for (uintptr_t value = 4; value < 4096; value += 4)
+        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != 0;
+    return count;
 }
 
 }  // namespace sweephost
