@@ -3,7 +3,7 @@
  * handler calls, with the meanings of the C library's stream functions of the
  * same role, but with the line sequential text rules (LF <-> CR LF, Ctrl-Z at
  * the end of input), sharing (others may read, not write) and the
- * library-wide error number of the original platform.
+ * library-wide error number of the 32-bit Windows run-time.
  *
  * Everything here is internal to the handler library (hidden visibility);
  * tests link the layer statically.

@@ -94,7 +94,7 @@ intptr_t posixOpen(const char *path, int how)
         return refusal(e);
     }
     if (S_ISDIR(st.st_mode)) {
-        // Reading a directory as a file is refused, as the original platform does.
+        // Reading a directory as a file is refused, as Windows refuses it.
         close(fd);
         return -LS_PE_ISDIR;
     }
