@@ -27,14 +27,11 @@
  *  - files still open when the program ends are closed at exit, as libcob
  *    closes its own;
  *  - the cost of a WRITE in a loop: a plain WRITE to a disk file goes
- *    straight into the handler's write slot, its trailing spaces counted off
- *    sixteen bytes at a time, with the host's own checks made beforehand.
+ *    straight into the handler's write slot, with the host's own checks
+ *    made beforehand.
  *
  * GnuCOBOL programs are single-threaded; so is this entry.
  */
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -617,33 +614,6 @@ int serveLineSequential(FCD3 *fcd, unsigned op)
 }
 
 /*
- * The record's length without its trailing spaces, down to the shortest
- * length allowed. The handler drops trailing white space too, eight bytes a
- * step; sixteen at a time here leaves it a record that ends at once, and
- * the handler's length check has seen a length inside the limits either
- * way.
- */
-uint32_t withoutTrailingSpaces(const unsigned char *record, uint32_t length, uint32_t min)
-{
-    uint32_t n = length;
-    if (n <= min)
-        return n;
-#if defined(__SSE2__)
-    const __m128i spaces = _mm_set1_epi8(' ');
-    while (n - min >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(record + n - 16));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces))) & 0xFFFFu;
-        if (other != 0)
-            return n - 16 + (32 - static_cast<uint32_t>(__builtin_clz(other)));
-        n -= 16;
-    }
-#endif
-    while (n > min && record[n - 1] == ' ')
-        --n;
-    return n;
-}
-
-/*
  * The steady state of a writing loop, on a road of its own: a WRITE without
  * ADVANCING (libcob's BEFORE 1 LINE) to a disk file whose last record owes
  * one plain line end, or that has no record yet. It does
@@ -667,10 +637,7 @@ bool plainWrite(FCD3 *fcd, LsFile *f)
         return false;
     char *own = fcb.recordArea;
     fcb.recordArea = reinterpret_cast<char *>(record);
-    uint32_t length = load4(fcd->curRecLen);
-    if (length <= file.description().maxRecordLength)
-        length = withoutTrailingSpaces(record, length, file.description().minRecordLength);
-    fcb.writeLength = length;
+    fcb.writeLength = load4(fcd->curRecLen);
     fcb.advanceFlags = 0;
     fcb.advanceCount = 1;
     routine(&fcb, &file.context());

@@ -6,6 +6,10 @@
  */
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "handler/handler.h"
@@ -20,14 +24,12 @@ bool putControl(LsStream *stream, const char *bytes, size_t count)
 
 bool isTrailingWhiteSpace(unsigned char byte, bool ebcdicData)
 {
-    switch (byte) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-        return true;
-    case 0x40:
-        return ebcdicData;
-    default:
-        return false;
-    }
+    // HT, LF, VT, FF, CR and the space, as bits of one word.
+    constexpr uint64_t whiteBelow0x21 = (1ull << 0x09) | (1ull << 0x0A) | (1ull << 0x0B) | (1ull << 0x0C) |
+                                        (1ull << 0x0D) | (1ull << 0x20);
+    if (byte > 0x20)
+        return byte == 0x40 && ebcdicData;
+    return ((whiteBelow0x21 >> byte) & 1) != 0;
 }
 
 /*
@@ -36,11 +38,27 @@ bool isTrailingWhiteSpace(unsigned char byte, bool ebcdicData)
  * spaces tells where its last other byte lies; the exact test finishes from
  * there (that byte may still be white space of another kind).
  */
-uint32_t trimmedLength(const unsigned char *record, uint32_t length, bool ebcdicData)
+inline __attribute__((always_inline)) uint32_t trimmedLength(const unsigned char *record, uint32_t length,
+                                                             bool ebcdicData)
 {
     const unsigned char space = ebcdicData ? 0x40 : 0x20;
     const uint64_t spaces = 0x0101010101010101ull * space;
-    while (length >= 8) {
+    bool found = false;
+#if defined(__SSE2__)
+    const __m128i spaces16 = _mm_set1_epi8(static_cast<char>(space));
+    while (length >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(record + length - 16));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces16))) & 0xFFFFu;
+        if (other != 0) {
+            // Bit i stands for byte i of the sixteen.
+            length -= 16 - (32 - static_cast<uint32_t>(__builtin_clz(other)));
+            found = true;
+            break;
+        }
+        length -= 16;
+    }
+#endif
+    while (!found && length >= 8) {
         uint64_t word;
         memcpy(&word, record + length - 8, sizeof word);
         const uint64_t other = word ^ spaces;
@@ -111,11 +129,40 @@ unsigned writeLineControl(FileControlBlock *fcb, LsStream *stream)
     return status != RTQ_ST_OK ? status : blank;
 }
 
+/*
+ * Line control and record, every case; returns the status. On a terminal
+ * the line control and the record leave together, in the flush that
+ * follows every record there; a WRITE still fails where the line it handed
+ * over did not reach the device.
+ */
+unsigned writeLineAndRecord(FileControlBlock *fcb, const FileDescription *fd, LsStream *stream,
+                            const unsigned char *record, uint32_t length, bool ebcdicData)
+{
+    const bool interactive = (fcb->stateFlags & RTQ_STATE_INTERACTIVE) != 0;
+    if (interactive)
+        lsHoldLines(stream, 1);
+    unsigned status = writeLineControl(fcb, stream);
+    if (status == RTQ_ST_OK) {
+        length = trimmedLength(record, length, ebcdicData);
+        if (length > 0 && lsWriteInline(record, length, stream) != length)
+            status = RTQ_ST_STREAM_FAILED;
+        if (interactive) {
+            if (lsFlush(stream) != 0 && !lsHeldLinesOut(stream))
+                status = RTQ_ST_STREAM_FAILED;
+        } else if ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength) {
+            (void)lsFlush(stream);
+        }
+    } else if (interactive) {
+        lsHoldLines(stream, 0);
+    }
+    return status;
+}
+
 } // namespace
 
 extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
 {
-    uint32_t length = fcb->writeLength;
+    const uint32_t length = fcb->writeLength;
     fcb->statusCode = RTQ_ST_OK;
     const FileDescription *fd = fileDescriptionOf(fcb, ctx);
     fcb->currentOperation = RTQ_OP_WRITE;
@@ -128,27 +175,17 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
         // Closed, or released by a failed mode switch: nothing to write to.
         status = RTQ_ST_STREAM_FAILED;
     } else {
-        // On a terminal the line control and the record leave together, in
-        // the flush that follows every record there; a WRITE still fails
-        // where the line it handed over did not reach the device.
-        const bool interactive = (fcb->stateFlags & RTQ_STATE_INTERACTIVE) != 0;
-        if (interactive)
-            lsHoldLines(stream, 1);
-        status = writeLineControl(fcb, stream);
-        if (status == RTQ_ST_OK) {
-            const unsigned char *record = reinterpret_cast<const unsigned char *>(fcb->recordArea);
-            const bool ebcdicData = recordSpaceOf(ctx) == 0x40;
-            length = trimmedLength(record, length, ebcdicData);
-            if (length > 0 && lsWriteInline(record, length, stream) != length)
-                status = RTQ_ST_STREAM_FAILED;
-            if (interactive) {
-                if (lsFlush(stream) != 0 && !lsHeldLinesOut(stream))
-                    status = RTQ_ST_STREAM_FAILED;
-            } else if ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength) {
+        const unsigned char *record = reinterpret_cast<const unsigned char *>(fcb->recordArea);
+        const bool ebcdicData = recordSpaceOf(ctx) == 0x40;
+        // The record of a writing loop (one line end owed, no phrase, a disk
+        // file) goes with its line end in one step; the rest the long way.
+        const bool plain = !(fcb->stateFlags & RTQ_STATE_INTERACTIVE) && !(fcb->advanceFlags & RTQ_ADVANCE_PHRASE) &&
+                           fcb->lineState == RTQ_LINE_END_OWED;
+        if (plain && lsWriteLineEndAndInline(record, trimmedLength(record, length, ebcdicData), stream)) {
+            if ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength)
                 (void)lsFlush(stream);
-            }
-        } else if (interactive) {
-            lsHoldLines(stream, 0);
+        } else {
+            status = writeLineAndRecord(fcb, fd, stream, record, length, ebcdicData);
         }
     }
 

@@ -33,6 +33,28 @@ static inline size_t lsWriteInline(const void *data, size_t n, LsStream *s)
     return lsWriteSlow(data, 1, n, s);
 }
 
+/*
+ * lsWrite of a line end and then of n record bytes (n may be 0), when both
+ * fit the buffer of a healthy text stream on a disk file: neither would
+ * have written the buffer out, so one look at the stream does for both.
+ * False, with nothing done, for everything else.
+ */
+static inline bool lsWriteLineEndAndInline(const void *data, size_t n, LsStream *s)
+{
+    if (n >= LS_BUFSIZE - s->wraw || s->kind == LS_KIND_CHAR ||
+        (s->flags & (LS_F_WRITE | LS_F_ERR | LS_F_BINARY)) != LS_F_WRITE)
+        return false;
+    s->flags |= LS_F_LASTWRITE;
+    unsigned char *out = s->buf + s->wlen;
+    out[0] = LS_CR;
+    out[1] = LS_LF;
+    s->wlen += 2;
+    s->wraw += 1;
+    if (n != 0)
+        (void)lsStore(s, static_cast<const unsigned char *>(data), n);
+    return true;
+}
+
 /* lsGets(buffer, size, s, stored), with stored not null. */
 static inline char *lsGetsInline(char *buffer, size_t size, LsStream *s, size_t *stored)
 {

@@ -45,6 +45,47 @@ std::string pattern(size_t n)
     return s;
 }
 
+/*
+ * Runs of 1 to 48 bytes with one LF at every place, two LFs, and none:
+ * the LF before, inside and after each sixteen-byte step of the copy, and
+ * in the short rest after the last step.
+ */
+std::vector<std::string> lfPlacements()
+{
+    std::vector<std::string> runs;
+    for (size_t n = 1; n <= 48; ++n) {
+        std::string plain;
+        for (size_t i = 0; i < n; ++i)
+            plain += static_cast<char>('a' + i % 26);
+        runs.push_back(plain);
+        for (size_t at = 0; at < n; ++at) {
+            std::string one = plain;
+            one[at] = '\n';
+            runs.push_back(one);
+            std::string two = one;
+            two[(at * 7 + 3) % n] = '\n';
+            runs.push_back(two);
+        }
+    }
+    return runs;
+}
+
+std::vector<Op> writesOf(const std::vector<std::string> &runs)
+{
+    std::vector<Op> ops;
+    for (const std::string &run : runs)
+        ops.push_back(w(run));
+    return ops;
+}
+
+std::string joined(const std::vector<std::string> &runs)
+{
+    std::string all;
+    for (const std::string &run : runs)
+        all += run;
+    return all;
+}
+
 std::vector<WriteCase> writeCases()
 {
     return {
@@ -76,6 +117,8 @@ std::vector<WriteCase> writeCases()
         {"ManyBuffers", {}, "w", {w(pattern(5000)), w(pattern(9000)), w("\n")},
          formatmodel::encodeText(pattern(5000) + pattern(9000) + "\n")},
         {"ManyBuffersBinary", {}, "ab", {w(pattern(20000))}, pattern(20000)},
+        {"LfAtEveryPlaceOfShortRuns", {}, "w", writesOf(lfPlacements()),
+         formatmodel::encodeText(joined(lfPlacements()))},
     };
 }
 

@@ -46,6 +46,7 @@ struct Case {
     bool ebcdicData = false;
     uint8_t lineStateAtOpen = 0;         // as the host left it
     std::optional<std::string> existing = std::nullopt; // given: OPEN EXTEND of this file
+    uint32_t maxLength = 10;
 };
 
 std::string asciiStatus(unsigned s)
@@ -126,7 +127,7 @@ TEST_P(WriteLines, BytesOnDiskAndFields)
 
     HandlerLibrary &h = HandlerLibrary::withHooks();
     Injector trace(h.platform, h.platformDefault);
-    FileRecords f(path, 10, c.minLength);
+    FileRecords f(path, c.maxLength, c.minLength);
     f.setEbcdicData(c.ebcdicData);
     f.init(h);
     f.fcb.lineState = c.lineStateAtOpen;
@@ -189,6 +190,23 @@ const Case kCases[] = {
     {"ExtendAfterLineWithoutEnd", {plain("CD")}, "ABCD\r\n", 0, false, 0, "AB"},
     {"ExtendAfterEndedLine", {plain("CD")}, "AB\r\nCD\r\n", 0, false, 0, "AB\r\n"},
     {"ExtendAdvanceDropsFinalCtrlZ", {lines(2, "CD")}, "AB\r\n\nCD\r\n", 0, false, 0, "AB\r\n\x1A"},
+    // Records longer than the steps the trailing white space is dropped in.
+    {"LongRecordsTrimmedAtEveryPlace",
+     {plain("A" + std::string(47, ' ')), plain(std::string(16, 'B') + std::string(32, ' ')),
+      plain(std::string(15, 'C') + std::string(33, ' ')), plain(std::string(17, 'D') + std::string(31, ' ')),
+      plain(std::string(48, 'E')), plain(std::string(48, ' ')), plain("F\t" + std::string(16, ' ') + "\r\n"),
+      plain("G" + std::string(16, ' ') + "H" + std::string(16, ' '))},
+     "A\r\n" + std::string(16, 'B') + "\r\n" + std::string(15, 'C') + "\r\n" + std::string(17, 'D') + "\r\n" +
+         std::string(48, 'E') + "\r\n\r\nF\r\nG" + std::string(16, ' ') + "H\r\n",
+     0, false, 0, std::nullopt, 48},
+    {"LongRecordsEbcdicSpacesDroppedWithEbcdicData",
+     {plain("AB" + std::string(16, '@') + std::string(14, ' ')), plain(std::string(31, '@') + "C"),
+      plain("D" + std::string(31, '@'))},
+     "AB\r\n" + std::string(31, '@') + "C\r\nD\r\n", 0, true, 0, std::nullopt, 32},
+    {"LongRecordsEbcdicSpacesKeptWithoutEbcdicData", {plain("AB" + std::string(30, '@'))},
+     "AB" + std::string(30, '@') + "\r\n", 0, false, 0, std::nullopt, 32},
+    {"LongRecordWithAnLfAndMinimum", {plain(std::string(20, 'x') + "\ny" + std::string(10, ' ')), plain("   ")},
+     std::string(20, 'x') + "\r\ny\r\n\r\n", 3, false, 0, std::nullopt, 32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteLines, ::testing::ValuesIn(kCases),
