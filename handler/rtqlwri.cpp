@@ -34,14 +34,15 @@ bool isTrailingWhiteSpace(unsigned char byte, bool ebcdicData)
 
 /*
  * Records are mostly padded with long runs of the space byte, so whole
- * 8-byte words of it are dropped first, and the first word that is not all
- * spaces tells where its last other byte lies; the exact test finishes from
- * there (that byte may still be white space of another kind).
+ * runs of sixteen (with SSE2) or eight of it are dropped first, and the
+ * first run that is not all spaces tells where its last other byte lies;
+ * the exact test finishes from there (that byte may still be white space
+ * of another kind).
  */
 inline __attribute__((always_inline)) uint32_t trimmedLength(const unsigned char *record, uint32_t length,
-                                                             bool ebcdicData)
+                                                             unsigned char space)
 {
-    const unsigned char space = ebcdicData ? 0x40 : 0x20;
+    const bool ebcdicData = space == 0x40;
     const uint64_t spaces = 0x0101010101010101ull * space;
     bool found = false;
 #if defined(__SSE2__)
@@ -136,14 +137,14 @@ unsigned writeLineControl(FileControlBlock *fcb, LsStream *stream)
  * over did not reach the device.
  */
 unsigned writeLineAndRecord(FileControlBlock *fcb, const FileDescription *fd, LsStream *stream,
-                            const unsigned char *record, uint32_t length, bool ebcdicData)
+                            const unsigned char *record, uint32_t length, unsigned char space)
 {
     const bool interactive = (fcb->stateFlags & RTQ_STATE_INTERACTIVE) != 0;
     if (interactive)
         lsHoldLines(stream, 1);
     unsigned status = writeLineControl(fcb, stream);
     if (status == RTQ_ST_OK) {
-        length = trimmedLength(record, length, ebcdicData);
+        length = trimmedLength(record, length, space);
         if (length > 0 && lsWriteInline(record, length, stream) != length)
             status = RTQ_ST_STREAM_FAILED;
         if (interactive) {
@@ -176,16 +177,16 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
         status = RTQ_ST_STREAM_FAILED;
     } else {
         const unsigned char *record = reinterpret_cast<const unsigned char *>(fcb->recordArea);
-        const bool ebcdicData = recordSpaceOf(ctx) == 0x40;
+        const unsigned char space = recordSpaceOf(ctx);
         // The record of a writing loop (one line end owed, no phrase, a disk
         // file) goes with its line end in one step; the rest the long way.
         const bool plain = !(fcb->stateFlags & RTQ_STATE_INTERACTIVE) && !(fcb->advanceFlags & RTQ_ADVANCE_PHRASE) &&
                            fcb->lineState == RTQ_LINE_END_OWED;
-        if (plain && lsWriteLineEndAndInline(record, trimmedLength(record, length, ebcdicData), stream)) {
+        if (plain && lsWriteLineEndAndInline(record, trimmedLength(record, length, space), stream)) {
             if ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength)
                 (void)lsFlush(stream);
         } else {
-            status = writeLineAndRecord(fcb, fd, stream, record, length, ebcdicData);
+            status = writeLineAndRecord(fcb, fd, stream, record, length, space);
         }
     }
 
