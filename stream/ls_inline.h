@@ -3,13 +3,80 @@
  * and READ call them: bytes that fit in the buffer of a healthy stream on a
  * disk file, and a line that lies whole in the buffer. Each is exactly what
  * the out-of-line operation does in that case; everything else goes to it.
+ * The text copy (LF as CR LF) is here too, shared by both.
  */
 #ifndef LS_INLINE_H
 #define LS_INLINE_H
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "stream/ls_impl.h"
+
+/*
+ * The n bytes at data into out in text form (LF as CR LF); returns where
+ * they end. Sixteen bytes at a time where the processor has SSE2, copied
+ * before they are looked at: a store of sixteen never reaches past where
+ * the bytes it covers end up (each takes one place or two), so it stays
+ * inside what the call fills. A short rest goes as the run's last sixteen
+ * again, when none of them is an LF (they then sit just before `out` as
+ * they are).
+ */
+static inline unsigned char *lsCopyText(unsigned char *out, const unsigned char *data, size_t n)
+{
+    const unsigned char *end = data + n;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i lfs = _mm_set1_epi8(static_cast<char>(LS_LF));
+        while (end - data >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
+            const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lfs)));
+            if (hits == 0) {
+                data += 16;
+                out += 16;
+                continue;
+            }
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(hits));
+            out += at;
+            data += at + 1;
+            out[0] = LS_CR;
+            out[1] = LS_LF;
+            out += 2;
+        }
+        const size_t rest = static_cast<size_t>(end - data);
+        if (rest != 0) {
+            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 16));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(last, lfs)) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + rest - 16), last);
+                return out + rest;
+            }
+        }
+    }
+    for (; data != end; ++data) {
+        if (*data == LS_LF)
+            *out++ = LS_CR;
+        *out++ = *data;
+    }
+#else
+    for (;;) {
+        const void *lf = memchr(data, LS_LF, static_cast<size_t>(end - data));
+        const unsigned char *stop = lf != nullptr ? static_cast<const unsigned char *>(lf) : end;
+        memcpy(out, data, static_cast<size_t>(stop - data));
+        out += stop - data;
+        if (stop == end)
+            break;
+        out[0] = LS_CR;
+        out[1] = LS_LF;
+        out += 2;
+        data = stop + 1;
+    }
+#endif
+    return out;
+}
 
 /* lsWrite(data, 1, n, s). */
 static inline size_t lsWriteInline(const void *data, size_t n, LsStream *s)
@@ -48,10 +115,9 @@ static inline bool lsWriteLineEndAndInline(const void *data, size_t n, LsStream 
     unsigned char *out = s->buf + s->wlen;
     out[0] = LS_CR;
     out[1] = LS_LF;
-    s->wlen += 2;
-    s->wraw += 1;
-    if (n != 0)
-        (void)lsStore(s, static_cast<const unsigned char *>(data), n);
+    out = lsCopyText(out + 2, static_cast<const unsigned char *>(data), n);
+    s->wlen = static_cast<size_t>(out - s->buf);
+    s->wraw += n + 1;
     return true;
 }
 

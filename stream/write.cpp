@@ -11,10 +11,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "stream/ls_inline.h"
 
 namespace {
@@ -36,62 +32,7 @@ size_t lsStore(LsStream *s, const unsigned char *data, size_t n)
         s->wlen += n;
         return n;
     }
-    const unsigned char *end = data + n;
-#if defined(__SSE2__)
-    /*
-     * Sixteen bytes at a time, copied before they are looked at: a store of
-     * sixteen never reaches past where the bytes it covers end up (each
-     * takes one place or two), so it stays inside what this call fills. A
-     * short rest goes as the run's last sixteen again, when none of them is
-     * an LF (they then sit just before `out` as they are).
-     */
-    if (n >= 16) {
-        const __m128i lfs = _mm_set1_epi8(static_cast<char>(LS_LF));
-        while (end - data >= 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
-            const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lfs)));
-            if (hits == 0) {
-                data += 16;
-                out += 16;
-                continue;
-            }
-            const unsigned at = static_cast<unsigned>(__builtin_ctz(hits));
-            out += at;
-            data += at + 1;
-            out[0] = LS_CR;
-            out[1] = LS_LF;
-            out += 2;
-        }
-        const size_t rest = static_cast<size_t>(end - data);
-        if (rest != 0) {
-            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 16));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(last, lfs)) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + rest - 16), last);
-                out += rest;
-                data = end;
-            }
-        }
-    }
-    for (; data != end; ++data) {
-        if (*data == LS_LF)
-            *out++ = LS_CR;
-        *out++ = *data;
-    }
-#else
-    for (;;) {
-        const void *lf = memchr(data, LS_LF, static_cast<size_t>(end - data));
-        const unsigned char *stop = lf != nullptr ? static_cast<const unsigned char *>(lf) : end;
-        memcpy(out, data, static_cast<size_t>(stop - data));
-        out += stop - data;
-        if (stop == end)
-            break;
-        out[0] = LS_CR;
-        out[1] = LS_LF;
-        out += 2;
-        data = stop + 1;
-    }
-#endif
+    out = lsCopyText(out, data, n);
     s->wlen = static_cast<size_t>(out - s->buf);
     return n;
 }
