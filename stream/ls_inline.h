@@ -29,39 +29,44 @@ static inline unsigned char *lsCopyText(unsigned char *out, const unsigned char 
 {
     const unsigned char *end = data + n;
 #if defined(__SSE2__)
-    if (n >= 16) {
-        const __m128i lfs = _mm_set1_epi8(static_cast<char>(LS_LF));
-        while (end - data >= 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
-            const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lfs)));
-            if (hits == 0) {
-                data += 16;
-                out += 16;
-                continue;
+    // Record-sized runs only: for longer ones the C library's memchr and
+    // memcpy go wider than sixteen bytes a step and win.
+    if (n < 256) {
+        if (n >= 16) {
+            const __m128i lfs = _mm_set1_epi8(static_cast<char>(LS_LF));
+            while (end - data >= 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
+                const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lfs)));
+                if (hits == 0) {
+                    data += 16;
+                    out += 16;
+                    continue;
+                }
+                const unsigned at = static_cast<unsigned>(__builtin_ctz(hits));
+                out += at;
+                data += at + 1;
+                out[0] = LS_CR;
+                out[1] = LS_LF;
+                out += 2;
             }
-            const unsigned at = static_cast<unsigned>(__builtin_ctz(hits));
-            out += at;
-            data += at + 1;
-            out[0] = LS_CR;
-            out[1] = LS_LF;
-            out += 2;
-        }
-        const size_t rest = static_cast<size_t>(end - data);
-        if (rest != 0) {
-            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 16));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(last, lfs)) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + rest - 16), last);
-                return out + rest;
+            const size_t rest = static_cast<size_t>(end - data);
+            if (rest != 0) {
+                const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 16));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(last, lfs)) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + rest - 16), last);
+                    return out + rest;
+                }
             }
         }
+        for (; data != end; ++data) {
+            if (*data == LS_LF)
+                *out++ = LS_CR;
+            *out++ = *data;
+        }
+        return out;
     }
-    for (; data != end; ++data) {
-        if (*data == LS_LF)
-            *out++ = LS_CR;
-        *out++ = *data;
-    }
-#else
+#endif
     for (;;) {
         const void *lf = memchr(data, LS_LF, static_cast<size_t>(end - data));
         const unsigned char *stop = lf != nullptr ? static_cast<const unsigned char *>(lf) : end;
@@ -74,7 +79,6 @@ static inline unsigned char *lsCopyText(unsigned char *out, const unsigned char 
         out += 2;
         data = stop + 1;
     }
-#endif
     return out;
 }
 
