@@ -131,6 +131,16 @@ unsigned writeLineControl(FileControlBlock *fcb, LsStream *stream)
 }
 
 /*
+ * The flush rule's second half: a record of the declared flush length goes
+ * to the file at once. Its result is not used.
+ */
+void flushOnLength(const FileControlBlock *fcb, const FileDescription *fd, LsStream *stream)
+{
+    if ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength)
+        (void)lsFlush(stream);
+}
+
+/*
  * Line control and record, every case; returns the status. On a terminal
  * the line control and the record leave together, in the flush that
  * follows every record there; a WRITE still fails where the line it handed
@@ -150,8 +160,8 @@ unsigned writeLineAndRecord(FileControlBlock *fcb, const FileDescription *fd, Ls
         if (interactive) {
             if (lsFlush(stream) != 0 && !lsHeldLinesOut(stream))
                 status = RTQ_ST_STREAM_FAILED;
-        } else if ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength) {
-            (void)lsFlush(stream);
+        } else {
+            flushOnLength(fcb, fd, stream);
         }
     } else if (interactive) {
         lsHoldLines(stream, 0);
@@ -182,12 +192,10 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
         // file) goes with its line end in one step; the rest the long way.
         const bool plain = !(fcb->stateFlags & RTQ_STATE_INTERACTIVE) && !(fcb->advanceFlags & RTQ_ADVANCE_PHRASE) &&
                            fcb->lineState == RTQ_LINE_END_OWED;
-        if (plain && lsWriteLineEndAndInline(record, trimmedLength(record, length, space), stream)) {
-            if ((fd->flushFlags & RTQ_FLUSH_ON_LENGTH) && fd->flushLength == fcb->writeLength)
-                (void)lsFlush(stream);
-        } else {
+        if (plain && lsWriteLineEndAndInline(record, trimmedLength(record, length, space), stream))
+            flushOnLength(fcb, fd, stream);
+        else
             status = writeLineAndRecord(fcb, fd, stream, record, length, space);
-        }
     }
 
     fcb->statusCode = static_cast<uint16_t>(status);
