@@ -28,7 +28,16 @@ struct DebugCall {
     void *word0AtCall;
 };
 
-thread_local std::vector<DebugCall> debugCalls;
+// Each thread's calls live on its own frame, reached through a plain
+// pointer: with emulated thread-local storage (mingw) a thread_local that has
+// a destructor can be torn down out of order at thread exit, and the crash
+// that follows comes at random.
+std::vector<DebugCall> mainThreadDebugCalls;
+thread_local std::vector<DebugCall> *debugCallsOfThread = &mainThreadDebugCalls;
+std::vector<DebugCall> &debugCalls()
+{
+    return *debugCallsOfThread;
+}
 
 // What the process's locale calls its character set; on Windows, where the
 // C library has no such query, the OEM code page of the "C" locale.
@@ -43,7 +52,7 @@ std::string localeCodeSet()
 
 void recordDebugCall(int a, int b, int c, const char *codeSet, void *word1)
 {
-    debugCalls.push_back({a, b, c, codeSet ? codeSet : "", word1, rtq::threadBlock()[0]});
+    debugCalls().push_back({a, b, c, codeSet ? codeSet : "", word1, rtq::threadBlock()[0]});
 }
 
 // What a worker saw; per thread, since several threads run workers at once.
@@ -75,7 +84,7 @@ class GuardedCall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        debugCalls.clear();
+        debugCalls().clear();
         probe = Probe{};
         rtq::setDebugStartMsgHook(recordDebugCall);
     }
@@ -121,9 +130,9 @@ TEST_P(GuardedCallEnd, PutsTheOuterRecoveryPointBackAndReportsAResumptionOnce)
 
     bool abnormal = c.status >= 10 && c.resumeWith != 0;
     EXPECT_EQ(probe.reachedAfterReport, !abnormal);
-    ASSERT_EQ(debugCalls.size(), abnormal ? 1u : 0u);
+    ASSERT_EQ(debugCalls().size(), abnormal ? 1u : 0u);
     if (abnormal) {
-        const DebugCall &call = debugCalls[0];
+        const DebugCall &call = debugCalls()[0];
         EXPECT_EQ(call.a, 0);
         EXPECT_EQ(call.b, 1);
         EXPECT_EQ(call.c, 2);
@@ -148,8 +157,8 @@ TEST_F(GuardedCall, LeavesWordZeroEmptyWhenTheThreadHadNoRecoveryPoint)
     ASSERT_EQ(rtq::threadBlock()[0], nullptr);
     rtqGuardedCall(reportingWorker, &file.fcb(), &file.context());
     EXPECT_EQ(rtq::threadBlock()[0], nullptr);
-    ASSERT_EQ(debugCalls.size(), 1u);
-    EXPECT_EQ(debugCalls[0].word0AtCall, nullptr);
+    ASSERT_EQ(debugCalls().size(), 1u);
+    EXPECT_EQ(debugCalls()[0].word0AtCall, nullptr);
 }
 
 // A routine run from the declarative of another one: the inner recovery
@@ -224,9 +233,9 @@ TEST_P(GuardedCallNesting, UnwindsEachEndToItsOwnRecoveryPoint)
         expectedWord0.push_back(nest.outerPoint);
     if (c.outerAbnormal)
         expectedWord0.push_back(base);
-    ASSERT_EQ(debugCalls.size(), expectedWord0.size());
+    ASSERT_EQ(debugCalls().size(), expectedWord0.size());
     for (size_t i = 0; i < expectedWord0.size(); ++i)
-        EXPECT_EQ(debugCalls[i].word0AtCall, expectedWord0[i]) << "message " << i;
+        EXPECT_EQ(debugCalls()[i].word0AtCall, expectedWord0[i]) << "message " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, GuardedCallNesting,
@@ -255,7 +264,8 @@ TEST_F(GuardedCall, ThreadsKeepTheirOwnRecoveryPoints)
             Result &r = results[t];
             void *myWord1 = reinterpret_cast<void *>(uintptr_t(0x1000 + t));
             rtq::threadBlock()[1] = myWord1;
-            debugCalls.clear();
+            std::vector<DebugCall> myDebugCalls;
+            debugCallsOfThread = &myDebugCalls;
             probe = Probe{};
             rtq::File file(recordsOnly(), nullptr);
             int resumeWith = 0;
@@ -280,9 +290,9 @@ TEST_F(GuardedCall, ThreadsKeepTheirOwnRecoveryPoints)
                 r.wrongLanding += landed != 0;
                 r.wrongWord0 += after != outer || rtq::threadBlock()[0] != nullptr;
             }
-            r.messages = debugCalls.size();
+            r.messages = debugCalls().size();
             r.resumptions = size_t(abnormal);
-            for (const DebugCall &call : debugCalls)
+            for (const DebugCall &call : debugCalls())
                 r.foreignWord1 += call.word1 != myWord1;
         });
     }
