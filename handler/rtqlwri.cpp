@@ -141,20 +141,19 @@ void flushOnLength(const FileControlBlock *fcb, const FileDescription *fd, LsStr
 }
 
 /*
- * Line control and record, every case; returns the status. On a terminal
- * the line control and the record leave together, in the flush that
- * follows every record there; a WRITE still fails where the line it handed
- * over did not reach the device.
+ * Line control and the record (its trailing white space already dropped),
+ * every case; returns the status. On a terminal the line control and the
+ * record leave together, in the flush that follows every record there; a
+ * WRITE still fails where the line it handed over did not reach the device.
  */
 unsigned writeLineAndRecord(FileControlBlock *fcb, const FileDescription *fd, LsStream *stream,
-                            const unsigned char *record, uint32_t length, unsigned char space)
+                            const unsigned char *record, uint32_t length)
 {
     const bool interactive = (fcb->stateFlags & RTQ_STATE_INTERACTIVE) != 0;
     if (interactive)
         lsHoldLines(stream, 1);
     unsigned status = writeLineControl(fcb, stream);
     if (status == RTQ_ST_OK) {
-        length = trimmedLength(record, length, space);
         if (length > 0 && lsWriteInline(record, length, stream) != length)
             status = RTQ_ST_STREAM_FAILED;
         if (interactive) {
@@ -187,15 +186,17 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
         status = RTQ_ST_STREAM_FAILED;
     } else {
         const unsigned char *record = reinterpret_cast<const unsigned char *>(fcb->recordArea);
-        const unsigned char space = recordSpaceOf(ctx);
+        // Trimmed once: a record too long for the one-step path would
+        // otherwise be scanned again on the long way.
+        const uint32_t trimmed = trimmedLength(record, length, recordSpaceOf(ctx));
         // The record of a writing loop (one line end owed, no phrase, a disk
         // file) goes with its line end in one step; the rest the long way.
         const bool plain = !(fcb->stateFlags & RTQ_STATE_INTERACTIVE) && !(fcb->advanceFlags & RTQ_ADVANCE_PHRASE) &&
                            fcb->lineState == RTQ_LINE_END_OWED;
-        if (plain && lsWriteLineEndAndInline(record, trimmedLength(record, length, space), stream))
+        if (plain && lsWriteLineEndAndInline(record, trimmed, stream))
             flushOnLength(fcb, fd, stream);
         else
-            status = writeLineAndRecord(fcb, fd, stream, record, length, space);
+            status = writeLineAndRecord(fcb, fd, stream, record, trimmed);
     }
 
     fcb->statusCode = static_cast<uint16_t>(status);
