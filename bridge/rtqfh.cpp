@@ -26,6 +26,8 @@
  *    record area and name;
  *  - files still open when the program ends are closed at exit, as libcob
  *    closes its own;
+ *  - CLOSE WITH LOCK: libcob leaves the refusal of a later OPEN (38) to
+ *    whoever serves the file, so the bridge keeps the locked files;
  *  - the cost of a WRITE in a loop: a plain WRITE to a disk file goes
  *    straight into the handler's write slot, with the host's own checks
  *    made beforehand.
@@ -58,6 +60,7 @@ using rtqbridge::NameKind;
 constexpr int kStatusBadFcd = 30;        // record area missing, host refused
 constexpr int kStatusBadName = 31;       // the name cannot be mapped
 constexpr int kStatusModeRefused = 37;   // KEYBOARD not INPUT, DISPLAY INPUT
+constexpr int kStatusClosedLocked = 38;  // OPEN after CLOSE WITH LOCK
 constexpr int kStatusNotOpen = 42;       // CLOSE of a file that is not open
 constexpr int kStatusReadRefused = 47;   // READ of a file not open INPUT / I-O
 constexpr int kStatusWriteRefused = 48;  // WRITE of a file not open OUTPUT / EXTEND
@@ -87,6 +90,30 @@ std::vector<LsFile *> &liveFiles()
 {
     static auto *files = new std::vector<LsFile *>;
     return *files;
+}
+
+/*
+ * Files closed WITH LOCK, for the rest of the run. libcob builds a new FCD
+ * for every OPEN, so a file connector is known again only by what stays the
+ * same: its record area and its assigned name (as for CLOSE REEL).
+ */
+struct LockedFile {
+    const unsigned char *recordKey;
+    std::string assigned;
+};
+
+std::vector<LockedFile> &lockedFiles()
+{
+    static auto *files = new std::vector<LockedFile>;
+    return *files;
+}
+
+bool closedWithLock(const FCD3 *fcd, const std::string &assigned)
+{
+    for (const LockedFile &l : lockedFiles())
+        if (l.recordKey == fcd->recPtr && l.assigned == assigned)
+            return true;
+    return false;
 }
 
 // The live file met last: a program writing or reading one file in a loop
@@ -317,6 +344,8 @@ int doOpen(FCD3 *fcd, unsigned op)
 
     std::string name;
     const std::string assigned = assignedName(fcd);
+    if (closedWithLock(fcd, assigned))
+        return kStatusClosedLocked;
     const NameKind kind = rtqbridge::mapAssignedName(assigned.data(), assigned.size(), name);
     if (kind == NameKind::Unmappable)
         return kStatusBadName;
@@ -390,6 +419,8 @@ int doClose(FCD3 *fcd, LsFile *f, unsigned op)
         return status;
     }
     int status = closeFile(f);
+    if (status < 10 && (op == OP_CLOSE_LOCK || (op == OP_CLOSE && opt == COB_CLOSE_LOCK)))
+        lockedFiles().push_back({fcd->recPtr, f->assigned});
     fcd->fileHandle = nullptr;
     fcd->openMode = OPEN_NOT_OPEN;
     forget(f);

@@ -380,6 +380,9 @@ TEST_F(BridgeTest, StatusesBesideGnuCobolsOwn)
         {"open output optional absent: 00", "open output optional absent: 05"},
         {"open output: 00", ""},
         {"open output again: 41", ""},
+        // Others may read a file while it is being written, never take
+        // it for reading or writing themselves.
+        {"open input, written by another: 41", "open input, written by another: 00"},
         {"read output file: 47", ""},
         {"write: 00", ""},
         {"close: 00", ""},
@@ -391,6 +394,11 @@ TEST_F(BridgeTest, StatusesBesideGnuCobolsOwn)
         {"read past end: 46", ""},
         {"open extend: 00", ""},
         {"close no rewind: 00", "close no rewind: 07"},
+        {"close lock: 00", ""},
+        {"open after lock: 38", ""},
+        {"open output after lock: 38", ""},
+        // The existence test counts a directory; the open refuses it.
+        {"open input directory: 30", "open input directory: 00"},
         {"write longer than max: 00", ""},
         {"write shorter than min: 00", ""},
         {"write 3: 00", ""},

@@ -12,6 +12,10 @@
                ORGANIZATION IS LINE SEQUENTIAL FILE STATUS IS FS.
            SELECT ABSENT-F ASSIGN TO "absent.txt"
                ORGANIZATION IS LINE SEQUENTIAL FILE STATUS IS FS.
+           SELECT SAME-F ASSIGN TO "plain.txt"
+               ORGANIZATION IS LINE SEQUENTIAL FILE STATUS IS FS.
+           SELECT DIR-F ASSIGN TO "."
+               ORGANIZATION IS LINE SEQUENTIAL FILE STATUS IS FS.
            SELECT VAR-F ASSIGN TO "var.txt"
                ORGANIZATION IS LINE SEQUENTIAL FILE STATUS IS FS.
        DATA DIVISION.
@@ -22,6 +26,10 @@
        01 OPT-R               PIC X(10).
        FD ABSENT-F.
        01 ABSENT-R            PIC X(10).
+       FD SAME-F.
+       01 SAME-R              PIC X(10).
+       FD DIR-F.
+       01 DIR-R               PIC X(10).
        FD VAR-F RECORD VARYING 2 TO 8 DEPENDING ON WS-LEN.
        01 VAR-R               PIC X(8).
        WORKING-STORAGE SECTION.
@@ -37,6 +45,9 @@
            DISPLAY "open output: " FS
            OPEN OUTPUT PLAIN-F
            DISPLAY "open output again: " FS
+           OPEN INPUT SAME-F
+           DISPLAY "open input, written by another: " FS
+           CLOSE SAME-F
            READ PLAIN-F
            DISPLAY "read output file: " FS
            WRITE PLAIN-R FROM "one"
@@ -62,6 +73,16 @@
            WRITE PLAIN-R FROM "three"
            CLOSE PLAIN-F WITH NO REWIND
            DISPLAY "close no rewind: " FS
+           OPEN INPUT PLAIN-F
+           CLOSE PLAIN-F WITH LOCK
+           DISPLAY "close lock: " FS
+           OPEN INPUT PLAIN-F
+           DISPLAY "open after lock: " FS
+           OPEN OUTPUT PLAIN-F
+           DISPLAY "open output after lock: " FS
+           OPEN INPUT DIR-F
+           DISPLAY "open input directory: " FS
+           CLOSE DIR-F
            OPEN OUTPUT VAR-F
            MOVE 9 TO WS-LEN
            WRITE VAR-R FROM "toolong"
