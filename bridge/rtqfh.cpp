@@ -58,6 +58,7 @@ using rtqbridge::NameKind;
 
 // Statuses the bridge gives itself, before or instead of the handler.
 constexpr int kStatusBadFcd = 30;        // record area missing, host refused
+constexpr int kStatusOutputLost = 30;    // DISPLAY: stdout did not take the bytes
 constexpr int kStatusBadName = 31;       // the name cannot be mapped
 constexpr int kStatusModeRefused = 37;   // KEYBOARD not INPUT, DISPLAY INPUT
 constexpr int kStatusClosedLocked = 38;  // OPEN after CLOSE WITH LOCK
@@ -212,12 +213,15 @@ void forget(LsFile *f)
  * a DISPLAY statement in between would then run on into the record's line.
  * So after a record written BEFORE (a plain WRITE included) the bridge sends
  * the line end at once (endLineAhead) and drops the same bytes when the
- * handler hands them over later.
+ * handler hands them over later. False when stdout did not take everything
+ * (a full device, a closed descriptor): the records are lost, and the WRITE
+ * or CLOSE must not say otherwise.
  */
-void relay(LsFile *f)
+bool relay(LsFile *f)
 {
     if (f->relayRead < 0)
-        return;
+        return true;
+    bool passed = true;
     char buffer[65536];
     for (;;) {
         ssize_t got = read(f->relayRead, buffer, sizeof buffer);
@@ -234,18 +238,20 @@ void relay(LsFile *f)
             f->lineEndSent.erase(0, 1);
             ++skip;
         }
-        std::fwrite(buffer + skip, 1, static_cast<std::size_t>(got) - skip, stdout);
+        const std::size_t n = static_cast<std::size_t>(got) - skip;
+        if (std::fwrite(buffer + skip, 1, n, stdout) != n)
+            passed = false;
     }
-    std::fflush(stdout);
+    return std::fflush(stdout) == 0 && passed;
 }
 
-void endLineAhead(LsFile *f)
+bool endLineAhead(LsFile *f)
 {
     if (f->relayRead < 0 || (f->owed == Owed::Lines && f->owedLines == 0))
-        return;
+        return true;
     f->lineEndSent = f->owed == Owed::Page ? "\r\f" : "\r\n";
-    std::fwrite(f->lineEndSent.data(), 1, f->lineEndSent.size(), stdout);
-    std::fflush(stdout);
+    const bool passed = std::fwrite(f->lineEndSent.data(), 1, f->lineEndSent.size(), stdout) == f->lineEndSent.size();
+    return std::fflush(stdout) == 0 && passed;
 }
 
 /*
@@ -284,7 +290,8 @@ int closeFile(LsFile *f)
         status = file.writeFromArea(filler, RTQ_ADVANCE_PHRASE, f->owedLines - 1);
     f->owed = Owed::Nothing;
     int closed = file.close();
-    relay(f);
+    if (!relay(f) && closed < 10)
+        closed = kStatusOutputLost;
     return status >= 10 && closed < 10 ? status : closed;
 }
 
@@ -586,10 +593,10 @@ int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
     // The record goes as it is, trailing spaces and all: the handler drops
     // trailing white space itself, a word at a time.
     const int status = writeControlled(f, fcd->recPtr, length, after, page, lines);
-    relay(f);
+    bool passed = relay(f);
     if (status < 10 && !after)
-        endLineAhead(f);
-    return status;
+        passed = endLineAhead(f) && passed;
+    return status < 10 && !passed ? kStatusOutputLost : status;
 }
 
 int serveLineSequential(FCD3 *fcd, unsigned op)

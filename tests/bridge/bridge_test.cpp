@@ -370,6 +370,32 @@ TEST_F(BridgeTest, DisplayNeverEmptiesTheFileStandardOutputIsOn)
     EXPECT_EQ(file("screen.txt"), std::string("kept from before\n") + kStdioOut);
 }
 
+TEST_F(BridgeTest, DisplayRecordsStandardOutputCannotTakeAreNotReportedWritten)
+{
+    // Standard output on a full device, then closed: the bytes the bridge
+    // passes on for the DISPLAY file go nowhere, and every WRITE and the
+    // CLOSE say so. GnuCOBOL's own file loses them with 00.
+    const std::string lost = "open 00\nwrite 30\nwrite after 30\nwrite before 30\nclose 30\n";
+    const std::string unseen = "open 00\nwrite 00\nwrite after 00\nwrite before 00\nclose 00\n";
+    for (bool bridge : {true, false}) {
+        for (bool closed : {false, true}) {
+            const int out = closed ? -1 : open("/dev/full", O_WRONLY | O_CLOEXEC);
+            const int err = open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(err, 0);
+            const pid_t pid = testprocess::start(program("lostout", bridge), {}, -1, closed ? err : out, err, [&] {
+                if (closed)
+                    close(STDOUT_FILENO);
+            });
+            if (out >= 0)
+                close(out);
+            close(err);
+            EXPECT_EQ(testprocess::finish(pid), 0);
+            EXPECT_EQ(file("stderr.txt"), bridge ? lost : unseen)
+                << (bridge ? "bridge" : "GnuCOBOL") << (closed ? ", closed" : ", full");
+        }
+    }
+}
+
 // ---------------------------------------------------------------- statuses
 
 TEST_F(BridgeTest, StatusesBesideGnuCobolsOwn)
