@@ -34,7 +34,9 @@
  *
  * GnuCOBOL programs are single-threaded; so is this entry.
  */
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -323,6 +325,73 @@ int openRelay(LsFile *f, std::string &name)
     return ends[1];
 }
 
+/*
+ * KEYBOARD on a file (`< file`). The handler opens standard input by its
+ * /proc name, which for a file is a fresh open at byte 0; but standard input
+ * may have been read from already, by a reader before the program or by an
+ * ACCEPT through the C library's stdin. So the handler's new descriptor is
+ * moved to where standard input stands, as GnuCOBOL's own KEYBOARD reads on
+ * from there. The descriptors on the same file before the open tell the new
+ * one apart.
+ */
+class InputPlace {
+public:
+    InputPlace()
+    {
+        struct stat st;
+        if (fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        // What stdin has buffered but not handed out goes back to the file.
+        std::fflush(stdin);
+        offset_ = lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (offset_ <= 0)
+            return;
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+        before_ = descriptorsOnFile();
+    }
+
+    // Called once the handler holds its descriptor on standard input.
+    void moveNewDescriptor() const
+    {
+        if (offset_ <= 0)
+            return;
+        for (int fd : descriptorsOnFile()) {
+            bool seen = false;
+            for (int old : before_)
+                seen = seen || old == fd;
+            if (!seen)
+                (void)lseek(fd, offset_, SEEK_SET);
+        }
+    }
+
+private:
+    std::vector<int> descriptorsOnFile() const
+    {
+        std::vector<int> fds;
+        DIR *dir = opendir("/proc/self/fd");
+        if (dir == nullptr)
+            return fds;
+        const int own = dirfd(dir);
+        while (const dirent *entry = readdir(dir)) {
+            char *end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            struct stat st;
+            if (end == entry->d_name || *end != '\0' || fd == own)
+                continue;
+            if (fstat(static_cast<int>(fd), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_)
+                fds.push_back(static_cast<int>(fd));
+        }
+        closedir(dir);
+        return fds;
+    }
+
+    off_t offset_ = 0;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::vector<int> before_;
+};
+
 int doOpen(FCD3 *fcd, unsigned op)
 {
     if (LsFile *open = fileOf(fcd)) {
@@ -382,7 +451,14 @@ int doOpen(FCD3 *fcd, unsigned op)
     int status;
     try {
         f->file = std::make_unique<rtq::File>(spec);
-        status = f->file->open(mode);
+        if (kind == NameKind::StandardInput) {
+            const InputPlace place;
+            status = f->file->open(mode);
+            if (status < 10 && f->file->isOpen())
+                place.moveNewDescriptor();
+        } else {
+            status = f->file->open(mode);
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "rtqfh: %s\n", e.what());
         status = kStatusBadFcd;

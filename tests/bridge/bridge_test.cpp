@@ -360,6 +360,27 @@ TEST_F(BridgeTest, KeyboardAndDisplayKeepTheirOrderOnAPipe)
     EXPECT_EQ(out, kStdioOut);
 }
 
+TEST_F(BridgeTest, KeyboardOnAFileReadsOnFromWhereStandardInputStands)
+{
+    // Standard input is a file an earlier reader has taken a line of, as
+    // `{ read -r header; ./program; } < file` leaves it: the program's
+    // KEYBOARD goes on from there, as GnuCOBOL's own does.
+    put("stdin.txt", "header line\nalpha\nbeta\ngamma\n");
+    for (bool bridge : {true, false}) {
+        const int in = open(path("stdin.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = open(path("screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(out, 0);
+        ASSERT_EQ(lseek(in, 12, SEEK_SET), 12);
+        const pid_t pid = testprocess::start(program("stdio", bridge), {}, in, out);
+        close(in);
+        close(out);
+        EXPECT_EQ(testprocess::finish(pid), 0);
+        EXPECT_EQ(file("screen.txt"), bridge ? std::string(kStdioOut) : lfOnly(kStdioOut))
+            << (bridge ? "bridge" : "GnuCOBOL");
+    }
+}
+
 TEST_F(BridgeTest, DisplayNeverEmptiesTheFileStandardOutputIsOn)
 {
     // Standard output is a file with a line already in it, positioned at
