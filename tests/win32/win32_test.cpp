@@ -288,6 +288,51 @@ TEST_F(Win32, AFileAnotherProcessHoldsIsInUseAndLeftAsItWas)
     }
 }
 
+// A holder whose access and sharing leave room for ours does not keep us
+// out: we read, or only write (reading a file opened for writing is ours
+// alone, for the Ctrl-Z of text append), and once in, we still keep every
+// other writer out.
+TEST_F(Win32, AHolderThatLeavesRoomForUsLetsUsIn)
+{
+    struct Case {
+        const char *access;
+        const char *share;
+        rtq::OpenMode mode;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"read", "r", rtq::OpenMode::Input, "AB\r\n\x1a"},
+        {"read", "rw", rtq::OpenMode::Output, "CD\r\n"},
+        {"read", "rw", rtq::OpenMode::Extend, "AB\r\nCD\r\n"},
+        // A reader who lets others write but not read: our writing needs no
+        // reading, and the final Ctrl-Z we may not read is left where it is.
+        {"read", "w", rtq::OpenMode::Output, "CD\r\n"},
+        {"read", "w", rtq::OpenMode::Extend, "AB\r\n\x1a" "CD\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.access) + "/" + c.share + " mode " + std::to_string(int(c.mode)));
+        writeFile(path("held.txt"), "AB\r\n\x1a");
+        {
+            Holder holder(path("held.txt"), c.access, c.share);
+            ASSERT_EQ(holder.answer(), "held");
+            rtq::File file(spec("held.txt"));
+            ASSERT_EQ(file.open(c.mode), 0);
+            {
+                Holder writer(path("held.txt"), "write", "rw", "XX");
+                EXPECT_EQ(writer.answer(), "refused 32");  // ERROR_SHARING_VIOLATION
+            }
+            if (c.mode == rtq::OpenMode::Input) {
+                ASSERT_EQ(file.read(), 0);
+                EXPECT_EQ(file.record(), "AB");
+            } else {
+                ASSERT_EQ(file.write("CD"), 0);
+            }
+            EXPECT_EQ(file.close(), 0);
+        }
+        EXPECT_EQ(readFile(path("held.txt")), c.after);
+    }
+}
+
 TEST_F(Win32, WhileWeWriteOthersMayReadButNotWrite)
 {
     rtq::File file(spec("w.txt"));
