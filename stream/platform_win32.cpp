@@ -115,22 +115,18 @@ HANDLE create(const char *path, DWORD access, DWORD disposition)
 intptr_t winOpen(const char *path, int how)
 {
     // Text append reads a file's last byte back (to cut a final Ctrl-Z), so
-    // a file for writing is opened for reading too where that is allowed:
-    // where the file's rights, or a holder who lets others write but not
-    // read, refuse the reading, it is opened for writing alone, which is
-    // all the open is for.
+    // a file for writing is opened for reading too where that is allowed.
+    // Whatever refuses the reading (the file's rights, a holder who lets
+    // others write but not read, the console, which "CON" names only for
+    // one direction at a time), the open for writing alone decides, as
+    // writing is all the open is for.
     HANDLE h;
     if (how == LS_OPEN_READ) {
         h = create(path, GENERIC_READ, OPEN_EXISTING);
     } else {
         h = create(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-        if (h == INVALID_HANDLE_VALUE) {
-            const DWORD code = GetLastError();
-            if (code == ERROR_SHARING_VIOLATION || (code == ERROR_ACCESS_DENIED && !isDirectory(path)))
-                h = create(path, GENERIC_WRITE, OPEN_ALWAYS);
-            else
-                SetLastError(code);
-        }
+        if (h == INVALID_HANDLE_VALUE)
+            h = create(path, GENERIC_WRITE, OPEN_ALWAYS);
     }
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();

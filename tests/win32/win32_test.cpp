@@ -372,7 +372,12 @@ TEST_P(Device, IsInteractiveAndTakesTheLines)
                                nullptr);
     if (probe == INVALID_HANDLE_VALUE)
         GTEST_SKIP() << "no " << name << " here (no console in CI)";
+    // A console Wine made without a display takes no output.
+    DWORD put = 0;
+    const bool writable = WriteFile(probe, "\r\n", 2, &put, nullptr);
     CloseHandle(probe);
+    if (!writable)
+        GTEST_SKIP() << name << " takes no output here";
     rtq::FileSpec s;
     s.name = name;
     rtq::File file(s);
@@ -382,8 +387,61 @@ TEST_P(Device, IsInteractiveAndTakesTheLines)
     EXPECT_EQ(file.close(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Win32, Device, ::testing::Values("NUL", "CONOUT$"),
-                         [](const auto &info) { return std::string(info.param[0] == 'N' ? "Null" : "Console"); });
+// "CON" is the console's output when written to.
+INSTANTIATE_TEST_SUITE_P(Win32, Device, ::testing::Values("NUL", "CONOUT$", "CON"), [](const auto &info) {
+    const std::string name = info.param;
+    return name == "NUL" ? std::string("Null") : name == "CON" ? std::string("Con") : std::string("Console");
+});
+
+// The console by each of its names, for the modes that write: opened, and
+// interactive. A test program run with no console gets one of its own,
+// which Wine makes without a display (nothing written to it is shown, so
+// nothing is written here); its output goes on through the handles it was
+// given.
+// Gives the program a console for the rest of its life, when it had none.
+class OwnConsole {
+public:
+    OwnConsole()
+    {
+        HANDLE probe = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            have_ = true;
+            return;
+        }
+        const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+        const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+        FreeConsole();
+        have_ = AllocConsole();
+        SetStdHandle(STD_INPUT_HANDLE, in);
+        SetStdHandle(STD_OUTPUT_HANDLE, out);
+        SetStdHandle(STD_ERROR_HANDLE, err);
+    }
+    bool have() const { return have_; }
+
+private:
+    bool have_ = false;
+};
+
+TEST(Win32Console, OpensByEveryNameAsAnInteractiveDevice)
+{
+    OwnConsole console;
+    if (!console.have())
+        GTEST_SKIP() << "no console to be had here";
+    for (const char *name : {"CONOUT$", "CON", "con", "CON  "}) {
+        for (rtq::OpenMode mode : {rtq::OpenMode::Output, rtq::OpenMode::Extend}) {
+            SCOPED_TRACE(std::string(name) + " mode " + std::to_string(int(mode)));
+            rtq::FileSpec s;
+            s.name = name;
+            rtq::File file(s);
+            ASSERT_EQ(file.open(mode), 0);
+            EXPECT_NE(file.fcb().stateFlags & RTQ_STATE_INTERACTIVE, 0u);
+            EXPECT_EQ(file.close(), 0);
+        }
+    }
+}
 
 TEST_F(Win32, APipeIsNotInteractiveAndGetsTheLines)
 {
