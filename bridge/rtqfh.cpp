@@ -316,6 +316,21 @@ int openRelay(LsFile *f, std::string &name)
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return -1;
+    // With standard input or output closed the pipe would take its number,
+    // and be read as KEYBOARD or written by DISPLAY statements.
+    for (int &end : ends) {
+        if (end > STDERR_FILENO)
+            continue;
+        const int moved = fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(end);
+        end = moved;
+    }
+    if (ends[0] < 0 || ends[1] < 0) {
+        for (int end : ends)
+            if (end >= 0)
+                close(end);
+        return -1;
+    }
     // Room for any one WRITE of a sane record; the bridge drains it after each.
     (void)fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
     const int capacity = fcntl(ends[1], F_GETPIPE_SZ);
@@ -323,6 +338,31 @@ int openRelay(LsFile *f, std::string &name)
     f->relayRead = ends[0];
     name = "/proc/self/fd/" + std::to_string(ends[1]);
     return ends[1];
+}
+
+/*
+ * A program started with standard input, output or error closed (`<&-`):
+ * the first file opened would take the free number, and KEYBOARD would read
+ * that file, DISPLAY statements and the DISPLAY file write into it. So at the
+ * first call, before any file of the program is open, each closed one is
+ * held by /dev/null opened for reading only: KEYBOARD reads an empty file,
+ * as with GnuCOBOL's own, and writes to the other two still fail.
+ */
+void holdClosedStandardDescriptors()
+{
+    static bool held = false;
+    if (held)
+        return;
+    held = true;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != fd) {
+            (void)dup2(null, fd);
+            close(null);
+        }
+    }
 }
 
 /*
@@ -768,6 +808,7 @@ bool plainWrite(FCD3 *fcd, LsFile *f)
 /* Everything but a plain WRITE in a loop; the entry's answer. */
 __attribute__((noinline)) int serve(unsigned char *opcode, FCD3 *fcd)
 {
+    holdClosedStandardDescriptors();
     if (fcd == nullptr)
         return 0;
     if (opcode == nullptr) {

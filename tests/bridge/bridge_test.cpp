@@ -381,6 +381,40 @@ TEST_F(BridgeTest, KeyboardOnAFileReadsOnFromWhereStandardInputStands)
     }
 }
 
+TEST_F(BridgeTest, DevicesInEveryModeAndAKeyboardWithNoStandardInput)
+{
+    // Standard input a file, then closed, as `<&-` leaves it: KEYBOARD is
+    // then empty, as with GnuCOBOL, and never whatever descriptor the
+    // bridge or the program opened in its place (the DISPLAY file's pipe,
+    // which would block the READ for ever). The statuses that differ are
+    // in the README.
+    const std::string common = "display input: 37\nkeyboard output: 37\nkeyboard extend: 37\n";
+    const std::string gnuCommon = "display input: 30\nkeyboard output: 30\nkeyboard extend: 30\n";
+    const std::string typed = "keyboard read: 00\nkeyboard record: typed               \n";
+    const std::string none = "keyboard read: 10\n";
+    for (bool bridge : {true, false}) {
+        for (bool closed : {false, true}) {
+            put("stdin.txt", "typed\n");
+            const int in = open(path("stdin.txt").c_str(), O_RDONLY | O_CLOEXEC);
+            const int out = open(path("screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(in, 0);
+            ASSERT_GE(out, 0);
+            const pid_t pid = testprocess::start(program("devices", bridge), {}, in, out, -1, [&] {
+                alarm(10);  // a READ that blocks ends the program, not the suite
+                if (closed)
+                    close(STDIN_FILENO);
+            });
+            close(in);
+            close(out);
+            EXPECT_EQ(testprocess::finish(pid), 0);
+            const std::string expected = (bridge ? "display extend: 00\n" : "display extend: 30\n") +
+                                         std::string("keyboard input: 00\n") + (closed ? none : typed) +
+                                         (bridge ? common : gnuCommon);
+            EXPECT_EQ(file("screen.txt"), expected) << (bridge ? "bridge" : "GnuCOBOL") << (closed ? ", closed" : "");
+        }
+    }
+}
+
 TEST_F(BridgeTest, DisplayNeverEmptiesTheFileStandardOutputIsOn)
 {
     // Standard output is a file with a line already in it, positioned at
@@ -446,6 +480,7 @@ TEST_F(BridgeTest, StatusesBesideGnuCobolsOwn)
         {"open output after lock: 38", ""},
         // The existence test counts a directory; the open refuses it.
         {"open input directory: 30", "open input directory: 00"},
+        {"open output directory: 30", "open output directory: 37"},
         {"write longer than max: 00", ""},
         {"write shorter than min: 00", ""},
         {"write 3: 00", ""},

@@ -83,6 +83,8 @@
            OPEN INPUT DIR-F
            DISPLAY "open input directory: " FS
            CLOSE DIR-F
+           OPEN OUTPUT DIR-F
+           DISPLAY "open output directory: " FS
            OPEN OUTPUT VAR-F
            MOVE 9 TO WS-LEN
            WRITE VAR-R FROM "toolong"
