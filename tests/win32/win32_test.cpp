@@ -474,9 +474,12 @@ TEST_F(Win32, APipeIsNotInteractiveAndGetsTheLines)
 
 // ---------------------------------------------------------------- unloading
 
+// The process ends, or (freelibrary) the DLL alone is unloaded while the
+// process goes on; either way every stream still open is written out and
+// closed.
 TEST_F(Win32, AProcessEndingWithoutCloseStillWritesItsStreamsOut)
 {
-    for (const char *how : {"exit", "lastthread"}) {
+    for (const char *how : {"exit", "lastthread", "freelibrary"}) {
         SCOPED_TRACE(how);
         const std::string target = path(std::string(how) + ".txt");
         std::string command = "\"" + (Holder::programDirectory() / "win32_unload_peer.exe").string() + "\" \"" +
