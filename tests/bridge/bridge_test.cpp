@@ -259,6 +259,9 @@ const AdvanceCase kAdvanceCases[] = {
     // them on either side of it.
     {"PlainAfterOwedLinesAndPage", "N  a\nB2 b\nN  c\nN  d\nBP e\nN  f\nN  g\nB1 h\nN  i\n",
      "a\r\nb\r\n\nc\r\nd\r\ne\r\ff\r\ng\r\nh\r\ni\r\n", "a\nb\n\nc\nd\ne\ff\ng\nh\ni\n"},
+    // White space at the end of a record is dropped, tab and form feed
+    // included; GnuCOBOL drops only spaces.
+    {"TrailingTabAndFormFeedDropped", "N  a\t\nN  b\f\nN  c \t \n", "a\r\nb\r\nc\r\n", "a\t\nb\f\nc \t\n"},
     {"HeadingAfterPageThenDetails", "AP head\nA2 cols\nN  one\nN  two\nAP head\n",
      "\fhead\r\n\ncols\r\none\r\ntwo\r\fhead\r\n", "\fhead\n\ncolsone\ntwo\n\fhead\n"},
 };
@@ -280,6 +283,47 @@ TEST_P(AdvanceTest, RecordsStandWhereAPrinterPutsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phrases, AdvanceTest, ::testing::ValuesIn(kAdvanceCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- records read
+
+struct ReadCase {
+    const char *name;
+    std::string bytes;
+    std::string ours;
+    std::string gnucobol;  // empty: the same as ours
+};
+
+// What a program reads, a bracketed 10-byte record a line, then the status
+// that ended the reading.
+const ReadCase kReadCases[] = {
+    {"CrLfAndLfLines", "ab\r\ncd\n\r\nef", "[ab        ]\n[cd        ]\n[          ]\n[ef        ]\nend 10\n", ""},
+    {"TabsSpacesAndNulAreData", std::string("a\tb  \r\nx\0y\r\n", 12),
+     std::string("[a\tb       ]\n[x\0y       ]\nend 10\n", 33), ""},
+    {"CtrlZInsideALineIsData", "a\x1a" "b\r\n", "[a\x1a" "b       ]\nend 10\n", ""},
+    // A carriage return that ends no line stays in the record; GnuCOBOL
+    // drops every one.
+    {"CrNotBeforeLfKept", "ab\rcd\r\n", "[ab\rcd     ]\nend 10\n", "[abcd      ]\nend 10\n"},
+    // A Ctrl-Z as the last byte of a file is its end, not a record.
+    {"CtrlZAtTheEndEndsTheFile", "ab\r\n\x1a", "[ab        ]\nend 10\n", "[ab        ]\n[\x1a         ]\nend 10\n"},
+    {"EmptyFile", "", "end 10\n", ""},
+};
+
+class ReadTest : public BridgeTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadTest, RecordsBesideGnuCobolsOwn)
+{
+    const ReadCase &c = GetParam();
+    put("INPUT", c.bytes);
+    for (bool bridge : {true, false}) {
+        Outcome r = run(program("readall", bridge), {});
+        EXPECT_EQ(r.exit, 0);
+        EXPECT_EQ(r.out, bridge || c.gnucobol.empty() ? c.ours : c.gnucobol) << (bridge ? "bridge" : "GnuCOBOL");
+        clear({"stdout.txt"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReadTest, ::testing::ValuesIn(kReadCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- names
