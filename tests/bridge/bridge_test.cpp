@@ -404,6 +404,27 @@ TEST_F(BridgeTest, KeyboardAndDisplayKeepTheirOrderOnAPipe)
     EXPECT_EQ(out, kStdioOut);
 }
 
+TEST_F(BridgeTest, KeyboardOnAPipeEndsAtTheFirstCtrlZ)
+{
+    // Ctrl-Z ends the input of a pipe or a terminal; GnuCOBOL's own
+    // KEYBOARD reads it as data and goes on.
+    const std::string input = "alpha\nbe\x1a" "ta\ngamma\n";
+    std::string outs[2];
+    for (bool bridge : {true, false}) {
+        testprocess::Piped p = testprocess::startPiped(program("stdio", bridge), {});
+        ASSERT_GT(p.pid, 0);
+        ASSERT_EQ(write(p.toChild, input.data(), input.size()), ssize_t(input.size()));
+        close(p.toChild);
+        char buffer[4096];
+        for (ssize_t got; (got = read(p.fromChild, buffer, sizeof buffer)) > 0;)
+            outs[bridge].append(buffer, static_cast<std::size_t>(got));
+        close(p.fromChild);
+        EXPECT_EQ(testprocess::finish(p.pid), 0);
+    }
+    EXPECT_EQ(outs[1], "begin 00 00\ngot alpha\nALPHA\r\ngot be\nBE\r\nend 00 00\n");
+    EXPECT_EQ(outs[0], "begin 00 00\ngot alpha\nALPHA\ngot be\x1a" "ta\nBE\x1a" "TA\ngot gamma\nGAMMA\nend 00 00\n");
+}
+
 TEST_F(BridgeTest, KeyboardOnAFileReadsOnFromWhereStandardInputStands)
 {
     // Standard input is a file an earlier reader has taken a line of, as
