@@ -703,8 +703,16 @@ int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
         lines = load2(fcd->lineCount);
     }
 
-    if (f->relayRead >= 0 && std::size_t(length) + 2 * std::size_t(lines + f->owedLines) > f->relayCapacity)
-        return kStatusBadFcd;  // more than one pass through the pipe can hold
+    if (f->relayRead >= 0) {
+        // What reaches the pipe: the record without the trailing white
+        // space the handler drops, and its line ends. More than one pass
+        // through the pipe can hold is refused whole.
+        std::size_t kept = length;
+        while (kept > 0 && std::strchr(" \t\n\v\f\r", fcd->recPtr[kept - 1]) != nullptr && fcd->recPtr[kept - 1] != 0)
+            --kept;
+        if (kept + 2 * (std::size_t(lines) + f->owedLines) > f->relayCapacity)
+            return kStatusBadFcd;
+    }
 
     // The record goes as it is, trailing spaces and all: the handler drops
     // trailing white space itself, a word at a time.

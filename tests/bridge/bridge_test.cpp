@@ -646,6 +646,30 @@ TEST_F(BridgeTest, EntryAnswersBadRequestsWithStatuses)
     EXPECT_FALSE(testfiles::hasEntry(path("other.txt")));
 }
 
+TEST_F(BridgeTest, DisplayRecordLargerThanThePipeIsRefusedWhole)
+{
+    // A DISPLAY record goes on through a pipe the bridge empties after each
+    // WRITE; one that cannot fit is refused with nothing written, and the
+    // file goes on with the records that fit.
+    const std::string screen = path("screen.txt");
+    const std::string statuses = testprocess::inChild([&] {
+        const int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0)
+            return std::string("no screen");
+        Fcd f("stdout", 4u << 20);
+        std::string seen = f.call(OP_OPEN_OUTPUT);
+        std::memset(f.record.data(), 'x', f.record.size());
+        STCOMPX4(0x00210001, f.fcd.opt);
+        seen += " " + f.call(OP_WRITE);
+        seen += " " + f.write("fits");
+        seen += " " + f.call(OP_CLOSE);
+        std::fflush(stdout);
+        return seen;
+    });
+    EXPECT_EQ(statuses, "00 30 00 00");
+    EXPECT_EQ(file("screen.txt"), "fits\r\n");
+}
+
 TEST_F(BridgeTest, CloseReelKeepsTheFileAcrossANewFcd)
 {
     std::string name = path("reel.txt");
