@@ -703,10 +703,11 @@ int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
         lines = load2(fcd->lineCount);
     }
 
-    if (f->relayRead >= 0) {
+    if (f->relayRead >= 0 && length <= f->file->description().maxRecordLength) {
         // What reaches the pipe: the record without the trailing white
         // space the handler drops, and its line ends. More than one pass
-        // through the pipe can hold is refused whole.
+        // through the pipe can hold is refused whole. (A length past the
+        // record is the handler's to refuse, unread.)
         std::size_t kept = length;
         while (kept > 0 && std::strchr(" \t\n\v\f\r", fcd->recPtr[kept - 1]) != nullptr && fcd->recPtr[kept - 1] != 0)
             --kept;

@@ -661,12 +661,15 @@ TEST_F(BridgeTest, DisplayRecordLargerThanThePipeIsRefusedWhole)
         std::memset(f.record.data(), 'x', f.record.size());
         STCOMPX4(0x00210001, f.fcd.opt);
         seen += " " + f.call(OP_WRITE);
+        STCOMPX4(0xFFFFFFF0u, f.fcd.curRecLen);  // far past the record area
+        seen += " " + f.call(OP_WRITE);
+        STCOMPX4(4u << 20, f.fcd.curRecLen);
         seen += " " + f.write("fits");
         seen += " " + f.call(OP_CLOSE);
         std::fflush(stdout);
         return seen;
     });
-    EXPECT_EQ(statuses, "00 30 00 00");
+    EXPECT_EQ(statuses, "00 30 44 00 00");
     EXPECT_EQ(file("screen.txt"), "fits\r\n");
 }
 
