@@ -493,7 +493,17 @@ int doOpen(FCD3 *fcd, unsigned op)
         f->file = std::make_unique<rtq::File>(spec);
         if (kind == NameKind::StandardInput) {
             const InputPlace place;
+            // Opening a named pipe for reading waits for a writer; the one
+            // that fed standard input may be gone for good. A writer of our
+            // own, there only during the open, lets it through; what is in
+            // the pipe is read, then the end.
+            struct stat st;
+            const int partner = fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode)
+                                    ? open("/proc/self/fd/0", O_WRONLY | O_NONBLOCK | O_CLOEXEC)
+                                    : -1;
             status = f->file->open(mode);
+            if (partner >= 0)
+                close(partner);
             if (status < 10 && f->file->isOpen())
                 place.moveNewDescriptor();
         } else {

@@ -425,6 +425,34 @@ TEST_F(BridgeTest, KeyboardOnAPipeEndsAtTheFirstCtrlZ)
     EXPECT_EQ(outs[0], "begin 00 00\ngot alpha\nALPHA\ngot be\x1a" "ta\nBE\x1a" "TA\ngot gamma\nGAMMA\nend 00 00\n");
 }
 
+TEST_F(BridgeTest, KeyboardOnANamedPipeWhoseWriterHasGone)
+{
+    // `producer > fifo & program < fifo`, the producer done before the
+    // program opens KEYBOARD: what it wrote is read, then the end, and the
+    // open never waits for a writer that is not coming back.
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    for (bool bridge : {true, false}) {
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            const int w = open(path("fifo").c_str(), O_WRONLY);
+            const char text[] = "alpha\nbeta\ngamma\n";
+            _exit(w >= 0 && write(w, text, sizeof text - 1) == ssize_t(sizeof text - 1) ? 0 : 1);
+        }
+        const int in = open(path("fifo").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(in, 0);
+        EXPECT_EQ(testprocess::finish(writer), 0);
+        const int out = open(path("screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(out, 0);
+        const pid_t pid = testprocess::start(program("stdio", bridge), {}, in, out, -1, [] { alarm(10); });
+        close(in);
+        close(out);
+        EXPECT_EQ(testprocess::finish(pid), 0) << (bridge ? "bridge" : "GnuCOBOL");
+        EXPECT_EQ(file("screen.txt"), bridge ? std::string(kStdioOut) : lfOnly(kStdioOut))
+            << (bridge ? "bridge" : "GnuCOBOL");
+    }
+}
+
 TEST_F(BridgeTest, KeyboardOnAFileReadsOnFromWhereStandardInputStands)
 {
     // Standard input is a file an earlier reader has taken a line of, as
