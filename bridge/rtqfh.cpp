@@ -839,7 +839,8 @@ __attribute__((noinline)) int serve(unsigned char *opcode, FCD3 *fcd)
     // past any external handler, so only libcob can have it open.
     if (fcd->fileOrg != ORG_LINE_SEQ || (fcd->otherFlags & OTH_LINE_ADVANCE))
         return EXTFH(opcode, fcd);
-    const unsigned op = opcode[0] == 0xFA ? 0xFA00u + opcode[1] : opcode[1];
+    // Two kinds of op code: 0xFA and the operation, or 0 and a service.
+    const unsigned op = opcode[0] == 0xFA ? 0xFA00u + opcode[1] : opcode[0] == 0 ? opcode[1] : 0xFFFFu;
     setStatus(fcd, serveLineSequential(fcd, op));
     return 0;
 }

@@ -636,6 +636,7 @@ TEST_F(BridgeTest, EntryAnswersBadRequestsWithStatuses)
     {
         Fcd f(path("kept.txt"), 20);
         EXPECT_EQ(f.call(0xFA99), "91");  // an op code the bridge does not know
+        EXPECT_EQ(f.call(0x120C), "91");  // nor one whose first byte is neither 0xFA nor 0
         EXPECT_EQ(f.call(OP_CLOSE), "42");
         EXPECT_EQ(f.call(OP_READ_SEQ), "47");
         EXPECT_EQ(f.call(OP_OPEN_EXTEND), "00");
