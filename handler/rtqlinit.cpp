@@ -4,7 +4,7 @@
  */
 #include "handler/handler.h"
 
-extern "C" __attribute__((visibility("default"))) void _IO_Init(FileControlBlock *fcb, void *)
+extern "C" __attribute__((visibility("default"))) void RTQ_CDECL _IO_Init(FileControlBlock *fcb, void *)
 {
     fcb->openRoutine = _rtqLineSeqOpen;
 }

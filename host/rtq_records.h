@@ -5,7 +5,10 @@
  * routine makes, and the host services the handler imports.
  *
  * This header is the binary contract between two separately built libraries,
- * so it is plain C and every offset is pinned by a static assertion.
+ * so it is plain C (C99 and later, or C++) and every offset is pinned by a
+ * static assertion. Every routine that crosses between host and handler
+ * uses the C calling convention, whatever a host's compiler takes by
+ * default (on 32-bit Windows, /Gz or /Gr would otherwise change it).
  *
  * 32-bit layout (pointers are 4 bytes): exactly the host's offsets.
  * 64-bit layout (pointers are 8 bytes): the host's offsets cannot hold once a
@@ -53,6 +56,22 @@
 extern "C" {
 #endif
 
+#if defined(_WIN32) && !defined(_WIN64)
+#define RTQ_CDECL __cdecl
+#else
+#define RTQ_CDECL
+#endif
+
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
+#define RTQ_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#else
+/* Before C11: an array of negative size stops the compile just the same. */
+#define RTQ_JOIN_(a, b) a##b
+#define RTQ_JOIN(a, b) RTQ_JOIN_(a, b)
+#define RTQ_STATIC_ASSERT(condition, message) \
+    typedef char RTQ_JOIN(rtqContractCheckAtLine, __LINE__)[(condition) ? 1 : -1]
+#endif
+
 #if UINTPTR_MAX > 0xFFFFFFFFu
 #define RTQ_WIDE_POINTERS 1
 #else
@@ -63,7 +82,7 @@ struct FileControlBlock;
 struct ProgramContext;
 
 /* A routine slot: takes the control block and the calling program's context. */
-typedef void (*HandlerRoutine)(struct FileControlBlock *fcb, struct ProgramContext *ctx);
+typedef void(RTQ_CDECL *HandlerRoutine)(struct FileControlBlock *fcb, struct ProgramContext *ctx);
 
 /* requestMode / openMode bits */
 enum {
@@ -178,10 +197,10 @@ typedef struct FileControlBlock {
 } FileControlBlock;
 
 #define RTQ_AT(type, field, narrow, wide) \
-    static_assert(offsetof(type, field) == (RTQ_WIDE_POINTERS ? (wide) : (narrow)), \
+    RTQ_STATIC_ASSERT(offsetof(type, field) == (RTQ_WIDE_POINTERS ? (wide) : (narrow)), \
                   #type "." #field " is off its contract offset")
 #define RTQ_WIDTH(type, field, width) \
-    static_assert(sizeof(((type *)0)->field) == (width), #type "." #field " has the wrong width")
+    RTQ_STATIC_ASSERT(sizeof(((type *)0)->field) == (width), #type "." #field " has the wrong width")
 
 RTQ_AT(FileControlBlock, fileIndex, 0x04, 0x04);
 RTQ_AT(FileControlBlock, requestMode, 0x18, 0x18);
@@ -252,7 +271,7 @@ RTQ_WIDTH(ProgramInfo, optionFlags, 1);
 RTQ_WIDTH(ProgramInfo, fileTable, sizeof(void *));
 
 /* The flag words' bits all sit in their most significant byte. */
-static_assert(RTQ_STATE_HANDLER_BITS >> 24 == 0xD0, "stateFlags bits left the top byte");
+RTQ_STATIC_ASSERT(RTQ_STATE_HANDLER_BITS >> 24 == 0xD0, "stateFlags bits left the top byte");
 
 #undef RTQ_AT
 #undef RTQ_WIDTH
@@ -295,13 +314,13 @@ static inline unsigned char recordSpaceOf(const ProgramContext *ctx)
  * the handler is loaded into a process that defines them (the replacement
  * run-time librtqrlib, or any other host offering the same four).
  */
-void **threadStorage(void);
-int rtqDebugStartMsg(int a, int b, int c, const char *codeSetName, void *word1);
-void _rtqCallUseProc(FileControlBlock *fcb, int zero, ProgramContext *ctx);
-void _rtqGenericClose(FileControlBlock *fcb, ProgramContext *ctx, int zero);
+void **RTQ_CDECL threadStorage(void);
+int RTQ_CDECL rtqDebugStartMsg(int a, int b, int c, const char *codeSetName, void *word1);
+void RTQ_CDECL _rtqCallUseProc(FileControlBlock *fcb, int zero, ProgramContext *ctx);
+void RTQ_CDECL _rtqGenericClose(FileControlBlock *fcb, ProgramContext *ctx, int zero);
 
 /* The handler's one export. */
-typedef void (*IoInitRoutine)(FileControlBlock *fcb, void *unused);
+typedef void(RTQ_CDECL *IoInitRoutine)(FileControlBlock *fcb, void *unused);
 
 #ifdef __cplusplus
 }

@@ -71,6 +71,7 @@ int main(int argc, char **argv)
 
 // A C host sees the records exactly as the C++ side does.
 extern "C" size_t rtqLayoutFromC(int which);
+extern "C" size_t rtqLayoutFromC99(int which);
 
 TEST(LayoutFromC, SameOffsetsAsCxx)
 {
@@ -79,4 +80,10 @@ TEST(LayoutFromC, SameOffsetsAsCxx)
     EXPECT_EQ(rtqLayoutFromC(2), offsetof(FileDescription, statusBase));
     EXPECT_EQ(rtqLayoutFromC(3), offsetof(ProgramContext, programInfo));
     EXPECT_EQ(rtqLayoutFromC(4), sizeof(FileControlBlock));
+}
+
+TEST(LayoutFromC, SameOffsetsInC99)
+{
+    for (int which = 0; which <= 4; ++which)
+        EXPECT_EQ(rtqLayoutFromC99(which), rtqLayoutFromC(which)) << "item " << which;
 }
