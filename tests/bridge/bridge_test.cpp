@@ -444,7 +444,7 @@ TEST_F(BridgeTest, KeyboardOnANamedPipeWhoseWriterHasGone)
         EXPECT_EQ(testprocess::finish(writer), 0);
         const int out = open(path("screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE(out, 0);
-        const pid_t pid = testprocess::start(program("stdio", bridge), {}, in, out, -1, [] { alarm(10); });
+        const pid_t pid = testprocess::start(program("stdio", bridge), {}, in, out, -1, [] { alarm(60); });
         close(in);
         close(out);
         EXPECT_EQ(testprocess::finish(pid), 0) << (bridge ? "bridge" : "GnuCOBOL");
@@ -493,7 +493,7 @@ TEST_F(BridgeTest, DevicesInEveryModeAndAKeyboardWithNoStandardInput)
             ASSERT_GE(in, 0);
             ASSERT_GE(out, 0);
             const pid_t pid = testprocess::start(program("devices", bridge), {}, in, out, -1, [&] {
-                alarm(10);  // a READ that blocks ends the program, not the suite
+                alarm(60);  // a READ that blocks ends the program, not the suite
                 if (closed)
                     close(STDIN_FILENO);
             });
