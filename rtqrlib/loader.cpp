@@ -1,7 +1,8 @@
 /*
  * Finding and loading handler libraries: by explicit path, or librtqrfnat.so
  * beside librtqrlib.so itself (rtqrfnat.dll beside rtqrlib.dll on Windows,
- * through LoadLibrary and GetProcAddress). Each path is loaded once per
+ * through LoadLibrary and GetProcAddress); a handler's _IO_Init must be its
+ * own, not one of a library it needs. Each path is loaded once per
  * process and kept for the process's life (unloading would close streams
  * files still hold).
  */
@@ -12,6 +13,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
 #endif
 
 #include <map>
@@ -74,9 +76,21 @@ void *openLibrary(const std::string &path)
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+// dlsym on a handle searches the library's dependencies as well: a library
+// that only needs a handler would pass for one. Only a definition of the
+// library itself counts, as with GetProcAddress.
 void *librarySymbol(void *handle, const char *name)
 {
-    return dlsym(handle, name);
+    void *address = dlsym(handle, name);
+    if (address == nullptr)
+        return nullptr;
+    link_map *own = nullptr;
+    link_map *holder = nullptr;
+    Dl_info info{};
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &own) != 0 ||
+        dladdr1(address, &info, reinterpret_cast<void **>(&holder), RTLD_DL_LINKMAP) == 0)
+        return nullptr;
+    return holder == own ? address : nullptr;
 }
 
 void closeLibrary(void *handle)

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "rtqrlib/rtq_host.h"
+#include "test_files.h"
+#include "test_process.h"
 
 namespace {
 
@@ -176,6 +178,59 @@ TEST(HandlerLoading, AMissingLibraryIsAnErrorWithTheLoadersReason)
     } catch (const std::runtime_error &e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/librtqrfnat.so"), std::string::npos);
     }
+}
+
+// Paths that are no file handler: each is refused with a message naming the
+// path and the reason, twice alike (a refusal is not remembered as a load),
+// and leaves no descriptor open.
+struct Refused {
+    const char *name;
+    std::string (*path)(const testfiles::TempDir &dir);
+    const char *reason;
+};
+
+class RefusedHandlers : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedHandlers, AreErrorsThatNameThePathAndLeaveNothingOpen)
+{
+    const Refused &c = GetParam();
+    testfiles::TempDir dir;
+    {
+        std::ofstream text(dir.path("text.so"));
+        text << "not a library\n";
+    }
+    const std::string path = c.path(dir);
+    const int descriptors = testprocess::openDescriptorCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        try {
+            rtq::Handler &handler = rtq::Handler::load(path);
+            ADD_FAILURE() << "loaded as a handler, _IO_Init at " << reinterpret_cast<void *>(handler.ioInit());
+        } catch (const std::runtime_error &e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
+    EXPECT_EQ(testprocess::openDescriptorCount(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RefusedHandlers,
+    ::testing::Values(
+        Refused{"Missing", [](const testfiles::TempDir &d) { return d.path("absent.so"); }, "cannot load"},
+        Refused{"Directory", [](const testfiles::TempDir &d) { return d.dir(); }, "cannot load"},
+        Refused{"NotALibrary", [](const testfiles::TempDir &d) { return d.path("text.so"); }, "cannot load"},
+        // Its dependency, the real handler, exports _IO_Init: that is not its own.
+        Refused{"OnlyADependencyHasIoInit", [](const testfiles::TempDir &) { return std::string(RTQ_NO_INIT_SHIM_SO); },
+                "has no _IO_Init"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HandlerLoading, SymbolSeesOnlyTheLibrarysOwnExports)
+{
+    // dlsym on a handle would also search the library's dependencies.
+    rtq::Handler &standard = rtq::Handler::standard();
+    EXPECT_EQ(standard.symbol("malloc"), nullptr) << "a symbol of the C library";
 }
 
 // _IO_Init on a block full of a byte pattern, with slots already filled:
