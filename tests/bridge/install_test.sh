@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build under a fresh prefix and uses it as a COBOL user and a
 # C++ user would: a COBOL program compiled with the flags pkg-config gives
-# for rtqfh, and a CMake project that finds the package and writes a file
-# through the host API. Checks the bytes each leaves on disk.
+# for rtqfh, a CMake project that finds the package and writes a file
+# through the host API, and the same program built with pkg-config's flags.
+# Checks the bytes each leaves on disk.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -59,4 +60,15 @@ cmake --build build >build.log 2>&1 || { cat build.log; exit 1; }
 ./build/consumer out.txt
 [[ $(od -An -tx1 out.txt | tr -d ' \n') == 41420d0a43440d0a ]] ||
   { od -c out.txt; exit 1; }
-echo "installed, used from COBOL and from CMake"
+
+# The same program built with what pkg-config gives for rtqrlib, plus the
+# run-time path the README asks for, run from another directory.
+mkdir "$work/pc"
+cd "$work/pc"
+g++ "$work/cxx/main.cpp" -o consumer $(pkg-config --cflags --libs rtqrlib) -Wl,-rpath,"$prefix/lib" \
+  >build.log 2>&1 || { cat build.log; exit 1; }
+cd "$work"
+./pc/consumer pc/out.txt
+[[ $(od -An -tx1 pc/out.txt | tr -d ' \n') == 41420d0a43440d0a ]] ||
+  { od -c pc/out.txt; exit 1; }
+echo "installed, used from COBOL, from CMake and through pkg-config"
