@@ -126,7 +126,9 @@ enum : int {
 class RTQ_API File {
 public:
     /* With a handler: _IO_Init is called for the control block here, before
-     * its first OPEN. With null: records only; the slots are the caller's. */
+     * its first OPEN. With null: records only; the slots are the caller's.
+     * Throws std::invalid_argument for a fileIndex of 0 (by index), and
+     * std::length_error when maxRecordLength + 2 bytes cannot be addressed. */
     explicit File(const FileSpec &spec, Handler *handler);
     explicit File(const FileSpec &spec) : File(spec, &Handler::standard()) {}
     ~File();

@@ -6,7 +6,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -501,6 +503,33 @@ TEST(HostRecords, AreLaidOutFromTheDeclaration)
     s.statusEncoding = rtq::StatusEncoding::NoItem;
     rtq::File noItem(s, nullptr);
     EXPECT_EQ(noItem.statusItem(), nullptr);
+}
+
+// The area holds the record and two bytes more. Where sizes are 32 bits the
+// largest lengths would wrap to an area of a byte or none at all, which READ
+// would overrun: they are refused before anything is laid out. (With 64-bit
+// sizes every length fits.)
+TEST(HostRecords, ARecordAreaThatCannotBeAddressedIsRefused)
+{
+    if (sizeof(size_t) > sizeof(uint32_t))
+        GTEST_SKIP() << "every 32-bit record length has an area here";
+#ifdef _WIN32
+    // rtqrlib.dll carries its own static copy of the unwinder, so what it
+    // throws ends the process instead of reaching this catch.
+    GTEST_SKIP() << "an exception does not leave rtqrlib.dll";
+#endif
+    for (uint32_t length : {UINT32_MAX, UINT32_MAX - 1}) {
+        SCOPED_TRACE(length);
+        rtq::FileSpec s;
+        s.name = "big.txt";
+        s.maxRecordLength = length;
+        EXPECT_THROW(rtq::File(s, nullptr), std::length_error);
+    }
+    rtq::FileSpec s;
+    s.name = "big.txt";
+    s.maxRecordLength = 1u << 20;
+    rtq::File ordinary(s, nullptr);
+    EXPECT_EQ(ordinary.recordAreaSize(), (1u << 20) + 2);
 }
 
 
