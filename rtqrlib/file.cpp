@@ -7,7 +7,6 @@
  * The verbs may be left by longjmp from a declarative (the ones the host runs
  * itself), so they keep no object with a destructor on their frames.
  */
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -45,7 +44,7 @@ File::File(const FileSpec &spec, Handler *handler) : name_(spec.name), handler_(
         throw std::invalid_argument("fileIndex is 1-based");
     // READ stores up to maxRecordLength + 2 bytes: with 32-bit sizes the
     // largest lengths would wrap to an area of a byte or none at all.
-    if (spec.maxRecordLength > SIZE_MAX - 2)
+    if (rtqRecordAreaSize(spec.maxRecordLength) < spec.maxRecordLength)
         throw std::length_error("a record area of maxRecordLength + 2 bytes does not fit in memory");
 
     areaSize_ = rtqRecordAreaSize(spec.maxRecordLength);
