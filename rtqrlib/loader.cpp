@@ -158,6 +158,20 @@ Handler &Handler::standard()
     return handler;
 }
 
+Handler *Handler::tryStandard(std::string *why) noexcept
+{
+    try {
+        return &standard();
+    } catch (const std::exception &error) {
+        try {
+            if (why != nullptr)
+                *why = error.what();
+        } catch (...) {
+        }
+    }
+    return nullptr;
+}
+
 void *Handler::symbol(const char *name) const
 {
     return librarySymbol(handle_, name);

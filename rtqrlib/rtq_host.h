@@ -59,6 +59,11 @@ public:
      * or has no _IO_Init. */
     static Handler &load(const std::string &path);
     static std::string defaultPath();
+    /* standard(), or null with the loader's message in *why. For callers
+     * that cannot catch what this library throws: on Windows every module
+     * linked -static unwinds on its own, so an exception cannot leave
+     * rtqrlib.dll (the process ends instead). */
+    static Handler *tryStandard(std::string *why) noexcept;
 
     const std::string &path() const { return path_; }
     void *handle() const { return handle_; }

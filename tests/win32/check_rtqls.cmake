@@ -89,6 +89,24 @@ string(REPEAT "${line}" 256 lines)
 string(REPEAT "${lines}" 320 shown)
 rtqls_case(hex ARGS dump --hex big.txt EXIT 0 OUT "${shown}")
 
+# The handler DLL missing beside rtqrlib.dll: a message naming what could
+# not be loaded and exit status 1, for every command that needs it (an
+# exception thrown inside rtqrlib.dll would end the process instead).
+get_filename_component(bin ${RTQLS} DIRECTORY)
+file(MAKE_DIRECTORY ${WORK}/nohandler)
+file(COPY ${RTQLS} ${bin}/rtqrlib.dll DESTINATION ${WORK}/nohandler)
+get_filename_component(exe ${RTQLS} NAME)
+foreach(args "read;w.txt" "write;n.txt" "run;script.rtq")
+  list(GET args 0 command)
+  execute_process(COMMAND ${RUN} ${WORK}/nohandler/${exe} ${args} WORKING_DIRECTORY ${WORK}
+                  INPUT_FILE ${WORK}/empty OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+  string(FIND "${err}" "rtqls ${command}: " said)
+  string(FIND "${err}" "rtqrfnat" named)
+  if(NOT result STREQUAL "1" OR said EQUAL -1 OR named EQUAL -1)
+    string(APPEND failures "\n  no handler, ${command}: exit status ${result}, standard error: ${err}")
+  endif()
+endforeach()
+
 if(failures)
   message(FATAL_ERROR "rtqls.exe:${failures}")
 endif()

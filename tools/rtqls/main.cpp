@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "commands.h"
 #include "platform.h"
@@ -24,6 +25,11 @@ int main(int argc, char **argv)
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(toolHelp, stdout);
             return exitOk;
+        }
+        std::string why;
+        if ((command == "run" || command == "write" || command == "read") && !platform::handlerReachable(why)) {
+            std::fprintf(stderr, "rtqls %s: %s\n", command.c_str(), why.c_str());
+            return exitFailed;
         }
         if (command == "run")
             return runCommand(args);

@@ -54,6 +54,12 @@ std::string makeTemporaryDirectory(bool removeIfEnded);
  * first if it is the current one; from here nothing removes it on ending. */
 void removeTemporaryDirectory(const std::string &path);
 
+/* False, with the loader's message in why, when the handler cannot be
+ * loaded and what the loader throws would not reach the tool's own catch
+ * (on Windows, where an exception cannot leave rtqrlib.dll). True where it
+ * would: there the first File reports the failure itself. */
+bool handlerReachable(std::string &why);
+
 }  // namespace rtqls::platform
 
 #endif

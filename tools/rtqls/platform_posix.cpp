@@ -207,4 +207,9 @@ void removeTemporaryDirectory(const std::string &path)
     removeOnSignal[0] = '\0';
 }
 
+bool handlerReachable(std::string &)
+{
+    return true;
+}
+
 }  // namespace rtqls::platform

@@ -9,6 +9,8 @@
  */
 #include "platform.h"
 
+#include "rtqrlib/rtq_host.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -207,6 +209,11 @@ void removeTemporaryDirectory(const std::string &path)
     std::error_code ec;
     std::filesystem::current_path(std::filesystem::path(path).parent_path(), ec);
     std::filesystem::remove_all(path, ec);
+}
+
+bool handlerReachable(std::string &why)
+{
+    return rtq::Handler::tryStandard(&why) != nullptr;
 }
 
 }  // namespace rtqls::platform
