@@ -212,6 +212,28 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WriteLines, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+/*
+ * A record too long for the buffer takes the long way to the file, with its
+ * trailing white space dropped there as on the short way (the table above
+ * wants no write-out, so this one stands alone).
+ */
+TEST(WriteLongRecord, LongerThanTheBufferLosesItsTrailingSpaces)
+{
+    TempDir dir;
+    const std::string path = dir.path("long.txt");
+    FileRecords out(path, 8000);
+    out.init();
+    out.open(RTQ_MODE_OUTPUT);
+    for (const std::string &record : {std::string("AB"), std::string(5000, 'x') + std::string(3000, ' '),
+                                      std::string("CD")}) {
+        out.write(record);
+        ASSERT_EQ(out.fcb.statusCode, 0);
+    }
+    out.close();
+    ASSERT_EQ(out.fcb.statusCode, 0);
+    EXPECT_EQ(readFile(path), "AB\r\n" + std::string(5000, 'x') + "\r\nCD\r\n");
+}
+
 /* Lines written by WRITE, as READ gives them back. */
 struct ReadBack {
     const char *name;
