@@ -44,10 +44,9 @@ File::File(const FileSpec &spec, Handler *handler) : name_(spec.name), handler_(
         throw std::invalid_argument("fileIndex is 1-based");
     // READ stores up to maxRecordLength + 2 bytes: with 32-bit sizes the
     // largest lengths would wrap to an area of a byte or none at all.
-    if (rtqRecordAreaSize(spec.maxRecordLength) < spec.maxRecordLength)
-        throw std::length_error("a record area of maxRecordLength + 2 bytes does not fit in memory");
-
     areaSize_ = rtqRecordAreaSize(spec.maxRecordLength);
+    if (areaSize_ < spec.maxRecordLength)
+        throw std::length_error("a record area of maxRecordLength + 2 bytes does not fit in memory");
     area_ = std::make_unique<char[]>(areaSize_);
 
     fd_.fileAttributes = spec.attributes;
