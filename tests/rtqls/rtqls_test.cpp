@@ -68,6 +68,7 @@ struct Launch {
     rlim_t addressSpaceLimit = 0;  // RLIMIT_AS, when not 0
     std::string target;        // for ResetAfterInput: the file whose creation is awaited
     size_t drain = 0;          // for ReadThenClose
+    unsigned guardSeconds = 0; // when not 0, SIGALRM ends a program that hangs
 };
 
 struct Outcome {
@@ -164,6 +165,10 @@ protected:
             }
             for (const std::string &setting : l.env)
                 putenv(const_cast<char *>(setting.c_str()));
+            if (l.guardSeconds != 0) {
+                signal(SIGALRM, SIG_DFL);
+                alarm(l.guardSeconds);  // kept across exec
+            }
         });
         for (int fd : {in, out, err})
             if (fd >= 0)
@@ -610,6 +615,7 @@ struct TruthCase {
     const char *shown = "";             // on standard output
     const char *target = "t.txt";
     rlim_t fileSizeLimit = 0;
+    bool fifo = false;                  // the target is a FIFO nobody writes
 };
 
 void PrintTo(const TruthCase &c, std::ostream *os)
@@ -626,7 +632,11 @@ TEST_P(Truth, ExitStatusMessageAndTarget)
         writeFile(dir_ / "s.rtq", c.script);
     if (c.before != nullptr)
         writeFile(dir_ / c.target, c.before);
+    if (c.fifo)
+        ASSERT_EQ(mkfifo((dir_ / c.target).c_str(), 0600), 0);
     Launch l;
+    // An open of the FIFO would wait for a writer that never comes.
+    l.guardSeconds = c.fifo ? 300 : 0;
     l.args = c.args;
     l.in = c.in;
     l.input = c.input;
@@ -645,7 +655,10 @@ TEST_P(Truth, ExitStatusMessageAndTarget)
         at = found == std::string::npos ? at : found + std::string_view(message).size();
     }
     EXPECT_NE(o.out.find(c.shown), std::string::npos) << o.out;
-    EXPECT_EQ(readFile(dir_ / c.target), c.after);
+    if (c.fifo)
+        EXPECT_TRUE(fs::is_fifo(dir_ / c.target));
+    else
+        EXPECT_EQ(readFile(dir_ / c.target), c.after);
 }
 
 const std::vector<std::string> runScript = {"run", "--dir", ".", "s.rtq"};
@@ -683,6 +696,18 @@ INSTANTIATE_TEST_SUITE_P(
         TruthCase{.name = "RunToAFullDevice", .args = runScript, .script = writeAB, .out = Out::DevFull,
                   .exit = 1, .messages = {"rtqls run: standard output: No space left on device"},
                   .after = "AB\r\n"},
+        TruthCase{.name = "HelpToAFullDevice", .args = {"--help"}, .out = Out::DevFull, .exit = 1,
+                  .messages = {"rtqls --help: standard output: No space left on device"}},
+        TruthCase{.name = "CommandHelpToAFullDevice", .args = {"dump", "--help"}, .out = Out::DevFull, .exit = 1,
+                  .messages = {"rtqls dump: standard output: No space left on device"}},
+        TruthCase{.name = "HelpToAFile", .args = {"read", "--help"}, .exit = 0, .shown = "usage: rtqls read"},
+        // A FIFO is refused before it is opened, so nothing waits for a writer.
+        TruthCase{.name = "DumpOfAFifoDoesNotWait", .args = {"dump", "t.txt"}, .exit = 1,
+                  .messages = {"rtqls dump: cannot read 't.txt': it is a FIFO; dump shows files and devices, it "
+                               "does not wait for a writer"},
+                  .fifo = true},
+        TruthCase{.name = "ScriptDumpOfAFifoDoesNotWait", .args = runScript, .script = "DUMP \"t.txt  \".\n",
+                  .exit = 0, .shown = "DUMP \"t.txt  \".  a FIFO, not a regular file\n", .fifo = true},
         TruthCase{.name = "DumpToAClosedPipeEndsQuietly", .args = {"dump", "t.txt"}, .out = Out::ClosedPipe,
                   .before = "AB\r\n", .exit = 128 + SIGPIPE, .after = "AB\r\n"},
         TruthCase{.name = "DumpToAClosedPipeIgnoringSigpipeEndsQuietly", .args = {"dump", "t.txt"},

@@ -202,6 +202,18 @@ uint32_t numberOption(const Parsed &parsed, const std::string &name, uint32_t fa
     return static_cast<uint32_t>(value);
 }
 
+}  // namespace
+
+int showHelp(const char *command, const char *text)
+{
+    // Help that is lost is a failure like any other output's.
+    Output out(stdout);
+    out.put(text);
+    return out.finish() ? int(exitOk) : standardOutputFailed(command, out);
+}
+
+namespace {
+
 /* Runs body with the command's usage errors turned into a message. */
 int guarded(const char *command, const std::function<int()> &body)
 {
@@ -322,10 +334,8 @@ int runCommand(const Args &args)
 {
     return guarded("run", [&] {
         Parsed parsed = parseOptions(args, {"--keep"}, {"--dir"}, "SCRIPT");
-        if (parsed.help) {
-            std::fputs(runHelp, stdout);
-            return int(exitOk);
-        }
+        if (parsed.help)
+            return showHelp("run", runHelp);
         const std::string &origin = parsed.operand;
         std::string source;
         Input in(origin);
@@ -365,10 +375,8 @@ int writeCommand(const Args &args)
     return guarded("write", [&] {
         Parsed parsed =
             parseOptions(args, {"--extend", "--optional", "--page"}, {"--record-length", "--advance"}, "FILE");
-        if (parsed.help) {
-            std::fputs(writeHelp, stdout);
-            return int(exitOk);
-        }
+        if (parsed.help)
+            return showHelp("write", writeHelp);
         if (parsed.flags.count("--page") && parsed.values.count("--advance"))
             throw UsageError("--advance and --page exclude each other");
         rtq::FileSpec spec;
@@ -445,10 +453,8 @@ int readCommand(const Args &args)
 {
     return guarded("read", [&] {
         Parsed parsed = parseOptions(args, {"--padded"}, {"--record-length"}, "FILE");
-        if (parsed.help) {
-            std::fputs(readHelp, stdout);
-            return int(exitOk);
-        }
+        if (parsed.help)
+            return showHelp("read", readHelp);
         rtq::FileSpec spec;
         spec.name = parsed.operand;
         spec.maxRecordLength = numberOption(parsed, "--record-length", 80, 1, maxRecordLength);
@@ -491,13 +497,16 @@ int dumpCommand(const Args &args)
 {
     return guarded("dump", [&] {
         Parsed parsed = parseOptions(args, {"--hex"}, {}, "FILE");
-        if (parsed.help) {
-            std::fputs(dumpHelp, stdout);
-            return int(exitOk);
-        }
+        if (parsed.help)
+            return showHelp("dump", dumpHelp);
         const std::string &name = parsed.operand;
         if (handlerRefuses(name)) {
             std::fprintf(stderr, "rtqls dump: cannot read '%s': %s\n", name.c_str(), refusedName);
+            return int(exitFailed);
+        }
+        if (std::string_view kind = entryKind(handlerName(name)); waitsForAPeer(kind)) {
+            std::fprintf(stderr, "rtqls dump: cannot read '%s': it is %.*s; dump shows files and devices, "
+                         "it does not wait for a writer\n", name.c_str(), int(kind.size()), kind.data());
             return int(exitFailed);
         }
         Input in(handlerName(name));

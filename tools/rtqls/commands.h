@@ -21,6 +21,8 @@ int readCommand(const Args &args);
 int dumpCommand(const Args &args);
 
 extern const char toolHelp[];
+/* Prints a help text; exit status 1, with the message, when it cannot. */
+int showHelp(const char *command, const char *text);
 
 }  // namespace rtqls
 

@@ -23,8 +23,7 @@ int main(int argc, char **argv)
     Args args(argv + 2, argv + argc);
     try {
         if (command == "--help" || command == "-h" || command == "help") {
-            std::fputs(toolHelp, stdout);
-            return exitOk;
+            return showHelp(command.c_str(), toolHelp);
         }
         std::string why;
         if ((command == "run" || command == "write" || command == "read") && !platform::handlerReachable(why)) {

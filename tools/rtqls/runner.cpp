@@ -150,7 +150,12 @@ private:
             print(pad(st.text) + "no such file (" + refusedName + ")");
             return;
         }
-        Input in(handlerName(given));
+        const std::string name = handlerName(given);
+        if (std::string_view kind = entryKind(name); waitsForAPeer(kind)) {
+            print(pad(st.text) + std::string(kind) + ", not a regular file");
+            return;
+        }
+        Input in(name);
         if (!in.ok()) {
             print(pad(st.text) + (in.error() == ENOENT ? std::string("no such file") : std::strerror(in.error())));
             return;
