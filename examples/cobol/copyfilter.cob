@@ -28,7 +28,18 @@
        01 WS-DROPPED          PIC 999 VALUE 0.
        PROCEDURE DIVISION.
            OPEN INPUT NOTES-IN
+           IF IN-STATUS NOT = "00"
+               DISPLAY "copyfilter: cannot open NOTES-IN, status "
+                   IN-STATUS "; name it with DD_NOTES-IN"
+               STOP RUN RETURNING 1
+           END-IF
            OPEN OUTPUT NOTES-OUT
+           IF OUT-STATUS NOT = "00"
+               DISPLAY "copyfilter: cannot open NOTES-OUT, status "
+                   OUT-STATUS "; name it with DD_NOTES-OUT"
+               CLOSE NOTES-IN
+               STOP RUN RETURNING 1
+           END-IF
            DISPLAY "copyfilter: open " IN-STATUS " " OUT-STATUS
            PERFORM UNTIL WS-EOF = "Y"
                READ NOTES-IN

@@ -53,6 +53,8 @@
        01 WS-UNKNOWN          PIC 99 VALUE 0.
        01 WS-AMOUNT           PIC 9(8).
        01 WS-TOTAL            PIC 9(8) VALUE 0.
+       01 WS-OPENED           PIC X(11).
+       01 WS-OPEN-STATUS      PIC XX.
        01 PRICED-LINE.
           05 PL-CODE          PIC X(7).
           05 PL-NAME          PIC X(21).
@@ -69,7 +71,13 @@
           05 TL-TOTAL         PIC Z,ZZZ,ZZ9.
        PROCEDURE DIVISION.
            OPEN INPUT ITEMS-IN
+           MOVE "ITEMS-IN" TO WS-OPENED
+           MOVE ITEMS-IN-STATUS TO WS-OPEN-STATUS
+           PERFORM CHECK-OPEN
            OPEN OUTPUT ITEM-MASTER
+           MOVE "ITEM-MASTER" TO WS-OPENED
+           MOVE MASTER-STATUS TO WS-OPEN-STATUS
+           PERFORM CHECK-OPEN
            MOVE "N" TO WS-EOF
            PERFORM UNTIL WS-EOF = "Y"
                READ ITEMS-IN
@@ -87,8 +95,18 @@
            DISPLAY "inventory: master loaded, " WS-ITEMS " items, "
                "status " MASTER-STATUS
 
-           OPEN INPUT ITEM-MASTER ORDERS
+           OPEN INPUT ITEM-MASTER
+           MOVE "ITEM-MASTER" TO WS-OPENED
+           MOVE MASTER-STATUS TO WS-OPEN-STATUS
+           PERFORM CHECK-OPEN
+           OPEN INPUT ORDERS
+           MOVE "ORDERS" TO WS-OPENED
+           MOVE ORDERS-STATUS TO WS-OPEN-STATUS
+           PERFORM CHECK-OPEN
            OPEN OUTPUT INVOICE
+           MOVE "INVOICE" TO WS-OPENED
+           MOVE INVOICE-STATUS TO WS-OPEN-STATUS
+           PERFORM CHECK-OPEN
            MOVE "N" TO WS-EOF
            PERFORM UNTIL WS-EOF = "Y"
                READ ORDERS
@@ -104,6 +122,14 @@
            DISPLAY "inventory: " WS-LINES " lines priced, "
                WS-UNKNOWN " unknown, total " TL-TOTAL
            STOP RUN.
+      *> A file that did not open ends the run: its READs would never
+      *> reach AT END.
+       CHECK-OPEN.
+           IF WS-OPEN-STATUS NOT = "00"
+               DISPLAY "inventory: cannot open "
+                   FUNCTION TRIM(WS-OPENED) ", status " WS-OPEN-STATUS
+               STOP RUN RETURNING 1
+           END-IF.
        PRICE-ORDER.
            MOVE OR-CODE TO IM-CODE
            READ ITEM-MASTER

@@ -32,6 +32,11 @@
            ACCEPT WS-RUN FROM ARGUMENT-VALUE
            OPEN INPUT SETTINGS
            DISPLAY "runlog " WS-RUN ": settings open " SET-STATUS
+           IF SET-STATUS NOT = "00" AND SET-STATUS NOT = "05"
+               DISPLAY "runlog: cannot open SETTINGS, status "
+                   SET-STATUS
+               STOP RUN RETURNING 1
+           END-IF
            PERFORM UNTIL WS-EOF = "Y"
                READ SETTINGS
                    AT END
@@ -45,6 +50,11 @@
            CLOSE SETTINGS
            OPEN EXTEND RUN-LOG
            DISPLAY "runlog " WS-RUN ": log open " LOG-STATUS
+           IF LOG-STATUS NOT = "00" AND LOG-STATUS NOT = "05"
+               DISPLAY "runlog: cannot open RUNLOG, status "
+                   LOG-STATUS
+               STOP RUN RETURNING 1
+           END-IF
            STRING "run " DELIMITED BY SIZE
                   WS-RUN DELIMITED BY SPACE
                   " started" DELIMITED BY SIZE

@@ -55,6 +55,11 @@
                STOP RUN RETURNING 1
            END-IF
            OPEN OUTPUT REPORT-FILE
+           IF REPORT-STATUS NOT = "00"
+               DISPLAY "salesrpt: cannot open REPORT, status "
+                   REPORT-STATUS
+               STOP RUN RETURNING 1
+           END-IF
            PERFORM UNTIL WS-EOF = "Y"
                READ SALES-FILE
                    AT END MOVE "Y" TO WS-EOF

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,10 @@ protected:
                 _exit(126);
             for (const auto &[name, value] : env)
                 setenv(name.c_str(), value.c_str(), 1);
+            if (guardSeconds_ != 0) {
+                signal(SIGALRM, SIG_DFL);
+                alarm(guardSeconds_);  // kept across exec
+            }
         });
         close(in);
         close(out);
@@ -95,6 +100,8 @@ protected:
     }
 
     std::string file(const std::string &name) { return readFile(path(name)); }
+    // When not 0, SIGALRM ends a program that would run for ever.
+    unsigned guardSeconds_ = 0;
     void put(const std::string &name, const std::string &bytes) { writeFile(path(name), bytes); }
     void clear(const std::vector<std::string> &names)
     {
@@ -233,6 +240,54 @@ TEST_F(BridgeTest, InventoryPricesOrdersFromAnIndexedMaster)
         // libcob's in both runs.
         EXPECT_EQ(file("INVOICE"), bridge ? invoice : lfOnly(invoice)) << hex(file("INVOICE"));
         EXPECT_TRUE(testfiles::hasEntry(path("ITEM-MASTER")));
+    }
+}
+
+// A user who names a file wrongly gets a message and exit status 1 from
+// each example, never a loop of READs on a file that is not open, through
+// the bridge and with GnuCOBOL's own files alike.
+TEST_F(BridgeTest, ExamplesStopWithAMessageWhenAFileDoesNotOpen)
+{
+    struct Case {
+        const char *program;
+        std::vector<const char *> present;  // example files put in place under their ASSIGN names
+        Env env;
+        std::vector<std::string> args;
+        const char *lastLine;  // the start of the last line shown
+        const char *absent;    // a file the run must not have made
+    };
+    const Case cases[] = {
+        {"copyfilter", {}, {}, {}, "copyfilter: cannot open NOTES-IN, status 35; name it with DD_NOTES-IN",
+         "NOTES-OUT"},
+        {"copyfilter", {"NOTES-IN"}, {{"DD_NOTES-OUT", "no-such-dir/out.txt"}}, {},
+         "copyfilter: cannot open NOTES-OUT, status 3", nullptr},
+        {"salesrpt", {}, {}, {}, "salesrpt: cannot open SALES, status 35", "REPORT"},
+        {"salesrpt", {"SALES"}, {{"DD_REPORT", "no-such-dir/report.txt"}}, {}, "salesrpt: cannot open REPORT, status 3",
+         nullptr},
+        {"runlog", {}, {{"DD_RUNLOG", "no-such-dir/run.log"}}, {"first"}, "runlog: cannot open RUNLOG, status 3",
+         nullptr},
+        {"inventory", {}, {}, {}, "inventory: cannot open ITEMS-IN, status 35", "ITEM-MASTER"},
+        {"inventory", {"ITEMS-IN"}, {}, {}, "inventory: cannot open ORDERS, status 35", "INVOICE"},
+    };
+    const std::map<std::string, std::string> sources = {
+        {"NOTES-IN", "notes.txt"}, {"SALES", "sales.txt"}, {"ITEMS-IN", "items.txt"}};
+    guardSeconds_ = 120;
+    for (const Case &c : cases) {
+        for (bool bridge : {true, false}) {
+            SCOPED_TRACE(std::string(c.program) + (bridge ? " through the bridge" : " on GnuCOBOL's own") +
+                         ", expecting " + c.lastLine);
+            clear({"NOTES-IN", "NOTES-OUT", "SALES", "REPORT", "ITEMS-IN", "ITEM-MASTER", "ORDERS", "INVOICE"});
+            for (const char *name : c.present)
+                put(name, example(sources.at(name)));
+            Outcome r = run(program(c.program, bridge), c.args, c.env);
+            EXPECT_EQ(r.exit, 1) << r.out;
+            const std::size_t last = r.out.rfind('\n', r.out.size() >= 2 ? r.out.size() - 2 : 0);
+            const std::string lastLine = r.out.substr(last == std::string::npos ? 0 : last + 1);
+            EXPECT_EQ(lastLine.rfind(c.lastLine, 0), 0u) << r.out;
+            if (c.absent != nullptr) {
+                EXPECT_FALSE(testfiles::hasEntry(path(c.absent))) << c.absent;
+            }
+        }
     }
 }
 
