@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, test, fuzz and
-# benchmark this project, then what the 32-bit Windows build needs
-# (install-win32.sh). Does nothing (and never touches apt) when every
-# package is already installed, so it is cheap to call before each run.
+# Installs what a fresh Debian 12 machine lacks, as root or through sudo.
+#
+#   install-deps.sh           everything: the native, 32-bit, sanitizer,
+#                             fuzz and benchmark builds, the GnuCOBOL
+#                             bridge, then what the 32-bit Windows build
+#                             needs (install-win32.sh: i386 architecture,
+#                             mingw, Wine, perhaps qemu-user and binfmt)
+#   install-deps.sh --native  only what configuring and building the native
+#                             configuration takes (no Wine, no mingw, no i386)
+#
+# Does nothing (and never touches apt) when every package is already
+# installed, so it is cheap to call before each run.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ g++-multilib      # the native and the -m32 toolchain
-  qemu-user                               # runs the 32-bit programs
+native=(
+  cmake ninja-build g++                   # the native toolchain
+  googletest libgtest-dev libgmock-dev    # the native configuration builds its tests
+)
+packages=("${native[@]}"
+  g++-multilib qemu-user                  # the -m32 toolchain, and what runs its programs
   clang libclang-rt-14-dev                # libFuzzer builds
-  googletest libgtest-dev libgmock-dev    # packaged GoogleTest, and its sources for -m32
   libbenchmark-dev hyperfine              # benchmarks
   gnucobol3 libcob4-dev                   # cobc and libcob: a peer run-time, and the bridge's
   pkg-config                              # the installed bridge's compile flags
   binutils file                           # readelf for the export tests
 )
+win32="$(dirname "${BASH_SOURCE[0]}")/install-win32.sh"
+case ${1:-} in
+  --native) packages=("${native[@]}"); win32=true ;;
+  "") ;;
+  *) echo "usage: install-deps.sh [--native]" >&2; exit 2 ;;
+esac
 
 missing=()
 for pkg in "${packages[@]}"; do
@@ -22,7 +38,6 @@ for pkg in "${packages[@]}"; do
   [[ $status == "install ok installed" ]] || missing+=("$pkg")
 done
 
-win32="$(dirname "${BASH_SOURCE[0]}")/install-win32.sh"
 if ((${#missing[@]} == 0)); then
   echo "install-deps: all ${#packages[@]} packages present"
   exec "$win32"

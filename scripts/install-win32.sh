@@ -70,7 +70,9 @@ if [[ $native32 == no ]] && ! installed qemu-user 1:10; then
 fi
 
 if ((${#missing[@]})) || [[ $need_qemu == yes ]]; then
-  say "installing ${missing[*]}${need_qemu/#no/}${need_qemu/#yes/ qemu-user (bookworm-backports)}"
+  wanted=("${missing[@]}")
+  [[ $need_qemu == no ]] || wanted+=("qemu-user (bookworm-backports)")
+  say "installing ${wanted[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
   fi

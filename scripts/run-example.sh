@@ -7,7 +7,7 @@ cd "$root"
 
 jobs=${RTQ_JOBS:-$(nproc)}
 ((jobs > 8)) && jobs=8
-scripts/install-deps.sh
+scripts/install-deps.sh --native
 cmake --preset native
 # Only what the example needs: the tool, the host run-time and the handler.
 cmake --build --preset native -j "$jobs" --target rtqls rtqrfnat
