@@ -206,10 +206,48 @@ int winKind(intptr_t h)
     }
 }
 
+// A name in the local pipe namespace: \\.\pipe\NAME, either slash.
+bool isPipeName(const char *path)
+{
+    static const char prefix[] = "\\\\.\\pipe\\";
+    for (size_t i = 0; i + 1 < sizeof prefix; ++i) {
+        const char c = path[i] == '/' ? '\\' : path[i];
+        if ((c | (prefix[i] >= 'a' ? 0x20 : 0)) != prefix[i])
+            return false;
+    }
+    return path[sizeof prefix - 1] != '\0';
+}
+
+// A pipe is asked whether it exists without being connected to: the
+// attributes of a pipe name are not to be had (Windows may even take a
+// server's waiting instance for them; Wine refuses with ERROR_BAD_DEV_TYPE).
+// Waiting a moment for a free instance answers "none of that name" or
+// "there, free or busy".
+int pipeExists(const char *path)
+{
+    if (WaitNamedPipeA(path, 1))
+        return 1;
+    const DWORD code = GetLastError();
+    switch (code) {
+    case ERROR_SEM_TIMEOUT:  // every instance is busy
+    case ERROR_PIPE_BUSY:
+        return 1;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+        return 0;
+    default:
+        return nameFailure(code);
+    }
+}
+
 // The access test for existence: an entry of that name, a directory
 // included. Only answers that settle the question say "absent".
 int winExists(const char *path)
 {
+    if (isPipeName(path))
+        return pipeExists(path);
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return 1;
     const DWORD code = GetLastError();

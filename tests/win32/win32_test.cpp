@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -470,6 +471,80 @@ TEST_F(Win32, APipeIsNotInteractiveAndGetsTheLines)
     reader.join();
     CloseHandle(server);
     EXPECT_EQ(received, "AB\r\nCD\r\n");
+}
+
+/* A named pipe with one outbound instance; a thread gives the first client
+ * to connect the bytes, then closes. Destroy it after every File that reads
+ * it: a client that never came is stood in for, so the thread always ends. */
+class PipeServer {
+public:
+    PipeServer(const std::string &name, const std::string &bytes) : name_(name)
+    {
+        pipe_ = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 0, 0,
+                                 nullptr);
+        if (pipe_ == INVALID_HANDLE_VALUE)
+            return;
+        thread_ = std::thread([this, bytes] {
+            ConnectNamedPipe(pipe_, nullptr);
+            DWORD put = 0;
+            WriteFile(pipe_, bytes.data(), DWORD(bytes.size()), &put, nullptr);
+            FlushFileBuffers(pipe_);
+            CloseHandle(pipe_);
+        });
+    }
+    ~PipeServer()
+    {
+        if (!thread_.joinable())
+            return;
+        HANDLE standIn = CreateFileA(name_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (standIn != INVALID_HANDLE_VALUE)
+            CloseHandle(standIn);
+        thread_.join();
+    }
+    bool ok() const { return pipe_ != INVALID_HANDLE_VALUE; }
+
+private:
+    std::string name_;
+    HANDLE pipe_ = INVALID_HANDLE_VALUE;
+    std::thread thread_;
+};
+
+// A pipe name is asked whether it exists without connecting to it, so OPEN
+// INPUT tells a served pipe (read to its end) from none of that name.
+TEST_F(Win32, OpenInputOfANamedPipeFindsItOrSaysItIsAbsent)
+{
+    struct Case {
+        const char *what;
+        const char *prefix;  // how the program spells the namespace
+        bool served;
+        bool optional;
+        int open;
+        std::vector<std::string> records;
+    };
+    const Case cases[] = {
+        {"served", "\\\\.\\pipe\\", true, false, 0, {"AB", "CD", "a third line"}},
+        {"served, forward slashes and capitals", "//./PIPE/", true, false, 0, {"AB", "CD", "a third line"}},
+        {"absent", "\\\\.\\pipe\\", false, false, 35, {}},
+        {"absent and OPTIONAL", "\\\\.\\pipe\\", false, true, 5, {}},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stem = "rtq-in-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++round);
+        std::optional<PipeServer> server;
+        if (c.served) {
+            server.emplace("\\\\.\\pipe\\" + stem, "AB\r\nCD\r\na third line\r\n");
+            ASSERT_TRUE(server->ok());
+        }
+        rtq::FileSpec s;
+        s.name = c.prefix + stem;
+        s.maxRecordLength = 64;
+        s.optional = c.optional;
+        rtq::File file(s);
+        ASSERT_EQ(file.open(rtq::OpenMode::Input), c.open);
+        if (c.open == 0 || c.open == 5)
+            expectRecords(file, c.records);
+    }
 }
 
 // ---------------------------------------------------------------- unloading
