@@ -1,12 +1,10 @@
-# `cmake --install`: the handler, the host run-time, the GnuCOBOL bridge and
-# rtqls under the prefix, the public headers in include/rtqrfnat, a CMake
-# package (find_package(rtqrfnat)) and pkg-config files (rtqrlib, rtqfh).
+# `cmake --install`: the handler, the host run-time and rtqls under the
+# prefix, and the public headers in include/rtqrfnat. On Linux also the
+# GnuCOBOL bridge, a CMake package (find_package(rtqrfnat)) and pkg-config
+# files (rtqrlib, rtqfh); on Windows the import libraries, the README, the
+# C host example and a ZIP of it all (install_win32.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
-
-# Installed programs and libraries find the libraries beside them.
-set_target_properties(rtqls PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-set_target_properties(rtqrlib PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 set(_rtq_targets rtqrfnat rtqrlib rtqls)
 if(TARGET rtqfh)
@@ -14,7 +12,8 @@ if(TARGET rtqfh)
 endif()
 install(TARGETS ${_rtq_targets}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 set(_rtq_include ${CMAKE_INSTALL_INCLUDEDIR}/rtqrfnat)
 install(FILES ${PROJECT_SOURCE_DIR}/host/rtq_records.h DESTINATION ${_rtq_include}/host)
@@ -22,6 +21,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/rtqrlib/rtq_host.h DESTINATION ${_rtq_includ
 if(TARGET rtqfh)
   install(FILES ${PROJECT_SOURCE_DIR}/bridge/rtqfh.h DESTINATION ${_rtq_include}/bridge)
 endif()
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/install_win32.cmake)
+  return()
+endif()
+
+# Installed programs and libraries find the libraries beside them.
+set_target_properties(rtqls PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set_target_properties(rtqrlib PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 set(RTQ_PACKAGE_HAS_BRIDGE OFF)
 if(TARGET rtqfh)
