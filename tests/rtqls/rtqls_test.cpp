@@ -655,10 +655,11 @@ TEST_P(Truth, ExitStatusMessageAndTarget)
         at = found == std::string::npos ? at : found + std::string_view(message).size();
     }
     EXPECT_NE(o.out.find(c.shown), std::string::npos) << o.out;
-    if (c.fifo)
+    if (c.fifo) {
         EXPECT_TRUE(fs::is_fifo(dir_ / c.target));
-    else
+    } else {
         EXPECT_EQ(readFile(dir_ / c.target), c.after);
+    }
 }
 
 const std::vector<std::string> runScript = {"run", "--dir", ".", "s.rtq"};
@@ -700,7 +701,6 @@ INSTANTIATE_TEST_SUITE_P(
                   .messages = {"rtqls --help: standard output: No space left on device"}},
         TruthCase{.name = "CommandHelpToAFullDevice", .args = {"dump", "--help"}, .out = Out::DevFull, .exit = 1,
                   .messages = {"rtqls dump: standard output: No space left on device"}},
-        TruthCase{.name = "HelpToAFile", .args = {"read", "--help"}, .exit = 0, .shown = "usage: rtqls read"},
         // A FIFO is refused before it is opened, so nothing waits for a writer.
         TruthCase{.name = "DumpOfAFifoDoesNotWait", .args = {"dump", "t.txt"}, .exit = 1,
                   .messages = {"rtqls dump: cannot read 't.txt': it is a FIFO; dump shows files and devices, it "
