@@ -632,8 +632,9 @@ TEST_P(Truth, ExitStatusMessageAndTarget)
         writeFile(dir_ / "s.rtq", c.script);
     if (c.before != nullptr)
         writeFile(dir_ / c.target, c.before);
-    if (c.fifo)
+    if (c.fifo) {
         ASSERT_EQ(mkfifo((dir_ / c.target).c_str(), 0600), 0);
+    }
     Launch l;
     // An open of the FIFO would wait for a writer that never comes.
     l.guardSeconds = c.fifo ? 300 : 0;
