@@ -1,6 +1,6 @@
 # The Windows package, beside what install.cmake puts in bin/, lib/ and
-# include/: the README at its top and the C host example, and `cpack` (or
-# the `package` target) makes a ZIP of the same tree. Every module is
+# include/: the README at its top and the C host example, and the `package`
+# target (cpack) makes a ZIP of the same tree. Every module is
 # linked -static, so the package needs no DLL of the compiler's run-time;
 # the package test checks that each one imports only the system's and ours.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
