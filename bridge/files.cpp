@@ -112,6 +112,14 @@ void forget(LsFile *file)
     delete file;
 }
 
+LsFile *openWith(const unsigned char *recordKey, const std::string &assigned)
+{
+    for (LsFile *f : liveFiles())
+        if (!f->reelClosed && f->recordKey == recordKey && f->assigned == assigned)
+            return f;
+    return nullptr;
+}
+
 void lockFor(const unsigned char *recordKey, const std::string &assigned)
 {
     lockedFiles().push_back({recordKey, assigned});

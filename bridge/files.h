@@ -36,7 +36,6 @@ struct LsFile {
     Owed owed;
     std::unique_ptr<Keyboard> keyboard;
     std::unique_ptr<Display> display;
-    cob_file *libcobRecord = nullptr;     // libcob's record of the file, if known
     std::string carried;                  // READ: bytes of a long line past the record
     bool carriedEndsLine = false;
     int owedReadStatus = 0;               // READ: an AT END met while bytes were carried
@@ -52,6 +51,8 @@ LsFile *adoptReelClosed(FCD3 *fcd);
 void *adopt(std::unique_ptr<LsFile> file);
 void *handleOf(const LsFile *file);
 void forget(LsFile *file);
+/* An open file (not one closed REEL) with this record area and name. */
+LsFile *openWith(const unsigned char *recordKey, const std::string &assigned);
 
 /* CLOSE WITH LOCK: libcob builds a new FCD for every OPEN, so the file is
  * known again by what stays the same, its record area and name. */

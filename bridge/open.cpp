@@ -94,11 +94,37 @@ int openHandlerFile(LsFile &f, const OpenFields &in, const std::string &name, rt
     return status;
 }
 
-/* The files still open at exit: libcob's records of them are its own to
- * close by then (and may be gone). */
-int closeLeftOpen(LsFile *f);
+/* What the last BEFORE phrase still owes, then the handler's CLOSE. */
+int closeWithOwed(LsFile *f)
+{
+    const AdvancePlan plan = planClose(f->owed);
+    int status = 0;
+    for (int i = 0; i < plan.count && status < 10; ++i)
+        status = slotWrite(*f, nullptr, 0, plan.writes[i]);
+    f->owed = Owed{};
+    int closed = f->file->close();
+    if (f->display && !f->display->relay() && closed < 10)
+        closed = kStatusOutputLost;
+    return status >= 10 && closed < 10 ? status : closed;
+}
 
-int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in)
+/*
+ * CANCEL of a called program closes its files through libcob alone and
+ * frees libcob's records of them, FCDs and all; the bridge hears nothing.
+ * The program's next OPEN of such a file (a record libcob has closed, with
+ * the same record area and name as a file the bridge still has open) is
+ * where the bridge finds out: it closes its file as libcob's CLOSE would
+ * have, so the OPEN finds the file as after that CLOSE.
+ */
+void settleCancelled(const OpenFields &in)
+{
+    while (LsFile *f = openWith(in.record, in.assigned)) {
+        (void)closeWithOwed(f);
+        forget(f);
+    }
+}
+
+int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in, cob_file *record)
 {
     rtq::OpenMode mode = modeOf(op.variant);
     if (lockedFor(in.record, in.assigned))
@@ -127,52 +153,35 @@ int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in)
         // need no switch to binary mode on a pipe.
         f->file->fcb().stateFlags |= RTQ_STATE_INTERACTIVE;
     }
-    closeAtExit(closeLeftOpen);
+    closeAtExit(closeWithOwed);
     f->statusItem = f->file->statusItem();
     if (!f->display && !f->keyboard)
         f->diskItem = f->statusItem;
-    f->libcobRecord = libcobRecordOf(fcd);
-    if (f->libcobRecord != nullptr && f->libcobRecord->open_mode == COB_OPEN_CLOSED) {
-        // What libcob's own last open of the file left is closed and gone.
-        f->libcobRecord->file = nullptr;
-        f->libcobRecord->fd = -1;
+    if (record != nullptr && record->open_mode == COB_OPEN_CLOSED) {
+        // What libcob's own last open of the file left (SORT GIVING) is
+        // closed and gone; libcob's close at exit must not close it again.
+        record->file = nullptr;
+        record->fd = -1;
     }
     writeOpened(fcd, op.variant, adopt(std::move(f)));
     return status;
-}
-
-/* What the last BEFORE phrase still owes, then the handler's CLOSE. */
-int closeWithOwed(LsFile *f)
-{
-    const AdvancePlan plan = planClose(f->owed);
-    int status = 0;
-    for (int i = 0; i < plan.count && status < 10; ++i)
-        status = slotWrite(*f, nullptr, 0, plan.writes[i]);
-    f->owed = Owed{};
-    int closed = f->file->close();
-    if (f->display && !f->display->relay() && closed < 10)
-        closed = kStatusOutputLost;
-    return status >= 10 && closed < 10 ? status : closed;
-}
-
-int closeLeftOpen(LsFile *f)
-{
-    f->libcobRecord = nullptr;
-    return closeWithOwed(f);
 }
 
 }  // namespace
 
 int openFile(FCD3 *fcd, const Operation &op)
 {
+    OpenFields in;
+    int status = readOpen(fcd, in);
+    cob_file *record = status == 0 ? libcobRecordOf(fcd) : nullptr;
+    if (record != nullptr && record->open_mode == COB_OPEN_CLOSED)
+        settleCancelled(in);
     if (LsFile *open = fileOf(fcd)) {
         // Opened twice: the host's answer, the open file untouched.
         return open->file->open(rtq::OpenMode::Input);
     }
-    OpenFields in;
-    int status = readOpen(fcd, in);
     if (status == 0)
-        status = openNew(fcd, op, in);
+        status = openNew(fcd, op, in, record);
     if (status >= 10)
         markOpenRefused(fcd);
     return status;
@@ -190,7 +199,7 @@ int closeFile(FCD3 *fcd, LsFile *f, const Operation &op)
         fcd->fileHandle = nullptr;
         return status;
     }
-    cob_file *record = f->libcobRecord;
+    cob_file *record = libcobRecordOf(fcd);
     const int status = closeWithOwed(f);
     if (status < 10 && kind == CloseKind::Lock)
         lockFor(f->recordKey, f->assigned);

@@ -14,6 +14,8 @@
  *
  * GnuCOBOL programs are single-threaded; so is this entry.
  */
+#include <cerrno>
+
 #include "bridge/fcd.h"
 #include "bridge/opcodes.h"
 #include "bridge/platform.h"
@@ -108,10 +110,17 @@ __attribute__((noinline)) int serveWrite(unsigned char *opcode, FCD3 *fcd)
 
 extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcode, FCD3 *fcd)
 {
+    // libcob reads errno after some of its own operations (DELETE FILE takes
+    // an ENOENT left behind for "no file"): an operation that succeeded
+    // leaves none, as libcob's own do, one that failed the caller's.
+    const int callersErrno = errno;
     // The same tests as serve's, first, for the one case worth a road of its
     // own: a WRITE to a file the bridge has open.
-    if (fcd != nullptr && opcode != nullptr && opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF) &&
-        fcd->fileOrg == ORG_LINE_SEQ && !(fcd->otherFlags & OTH_LINE_ADVANCE) && fcd->fileHandle != nullptr)
-        return serveWrite(opcode, fcd);
-    return serve(opcode, fcd);
+    const int result =
+        fcd != nullptr && opcode != nullptr && opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF) &&
+                fcd->fileOrg == ORG_LINE_SEQ && !(fcd->otherFlags & OTH_LINE_ADVANCE) && fcd->fileHandle != nullptr
+            ? serveWrite(opcode, fcd)
+            : serve(opcode, fcd);
+    errno = fcd != nullptr && fcd->fileStatus[0] == '0' ? 0 : callersErrno;
+    return result;
 }
