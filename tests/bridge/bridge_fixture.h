@@ -97,6 +97,13 @@ protected:
     }
 };
 
+/* What stdio.cob shows for the input "alpha\nbeta\ngamma". */
+inline constexpr char kStdioOut[] = "begin 00 00\n"
+                         "got alpha\nALPHA\r\n"
+                         "got beta\nBETA\r\n"
+                         "got gamma\nGAMMA\r\n"
+                         "end 00 00\n";
+
 /* A control description as libcob builds one for a LINE SEQUENTIAL file. */
 struct Fcd {
     FCD3 fcd{};

@@ -320,11 +320,6 @@ TEST_F(BridgeTest, AnEmptyNameIsRefusedWithStatus31)
 
 // ---------------------------------------------------------------- KEYBOARD, DISPLAY
 
-const char kStdioOut[] = "begin 00 00\n"
-                         "got alpha\nALPHA\r\n"
-                         "got beta\nBETA\r\n"
-                         "got gamma\nGAMMA\r\n"
-                         "end 00 00\n";
 
 TEST_F(BridgeTest, KeyboardAndDisplayKeepTheirOrderOnAPipe)
 {
