@@ -161,3 +161,41 @@ TEST_F(BridgeTest, KeyboardAndDisplayWithoutProc)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bridgetest;
+
+TEST_F(BridgeTest, KeyboardLinesLongerThanOneReadOfStandardInput)
+{
+    // A line of 70001 characters (past the 64 KiB the bridge takes from
+    // standard input at a time) into a record of 20: every piece comes
+    // back, in order, then the short last line.
+    const std::string longLine(70001, 'x');
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const int out = open(path("screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = testprocess::start(program("stdio", true), {}, pipe[0], out, -1, [] { alarm(60); });
+    close(pipe[0]);
+    close(out);
+    const std::string input = longLine + "\nend";
+    std::size_t put = 0;
+    while (put < input.size()) {
+        const ssize_t n = write(pipe[1], input.data() + put, input.size() - put);
+        ASSERT_GT(n, 0);
+        put += static_cast<std::size_t>(n);
+    }
+    close(pipe[1]);
+    EXPECT_EQ(testprocess::finish(pid), 0);
+    std::string expected = "begin 00 00\n";
+    for (std::size_t at = 0; at < longLine.size(); at += 20) {
+        const std::size_t n = std::min<std::size_t>(20, longLine.size() - at);
+        expected += "got " + std::string(n, 'x') + "\n" + std::string(n, 'X') + "\r\n";
+    }
+    expected += "got end\nEND\r\nend 00 00\n";
+    const std::string screen = file("screen.txt");
+    EXPECT_EQ(screen.size(), expected.size());
+    EXPECT_TRUE(screen == expected) << screen.substr(0, 200);
+}
+
+}  // namespace
