@@ -98,23 +98,6 @@ int readWrite(const FCD3 *fcd, Variant variant, WriteFields &out)
     return out.record == nullptr && out.length > 0 ? 30 : 0;
 }
 
-unsigned char *readRecordArea(const FCD3 *fcd)
-{
-    return fcd->recPtr;
-}
-
-void writeRecordLength(FCD3 *fcd, uint32_t length)
-{
-    STCOMPX4(length, fcd->curRecLen);
-}
-
-void writeStatus(FCD3 *fcd, int status)
-{
-    const unsigned value = static_cast<unsigned>(status) % 100;
-    fcd->fileStatus[0] = static_cast<unsigned char>('0' + value / 10);
-    fcd->fileStatus[1] = static_cast<unsigned char>('0' + value % 10);
-}
-
 void *readHandle(const FCD3 *fcd)
 {
     return fcd->fileHandle;

@@ -47,11 +47,30 @@ struct WriteFields {
 int readWrite(const FCD3 *fcd, Variant variant, WriteFields &out);
 
 /* READ: the record goes to recPtr, its length to curRecLen. */
-unsigned char *readRecordArea(const FCD3 *fcd);
-void writeRecordLength(FCD3 *fcd, uint32_t length);
+inline unsigned char *readRecordArea(const FCD3 *fcd)
+{
+    return fcd->recPtr;
+}
+
+inline void writeRecordLength(FCD3 *fcd, uint32_t length)
+{
+    STCOMPX4(length, fcd->curRecLen);
+}
 
 /* Every verb: the two status digits; the handle of the file. */
-void writeStatus(FCD3 *fcd, int status);
+inline void writeStatus(FCD3 *fcd, int status)
+{
+    // Every status as its two digits: one look-up where READ loops.
+    static constexpr char digits[] =
+        "0001020304050607080910111213141516171819"
+        "2021222324252627282930313233343536373839"
+        "4041424344454647484950515253545556575859"
+        "6061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const unsigned pair = static_cast<unsigned>(status) % 100 * 2;
+    fcd->fileStatus[0] = static_cast<unsigned char>(digits[pair]);
+    fcd->fileStatus[1] = static_cast<unsigned char>(digits[pair + 1]);
+}
 void *readHandle(const FCD3 *fcd);
 
 }  // namespace rtqbridge

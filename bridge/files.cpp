@@ -30,10 +30,6 @@ std::vector<LockedFile> &lockedFiles()
     return *files;
 }
 
-// The live file met last: a program writing or reading one file in a loop
-// finds it without a walk of the list. Null, or always a live file.
-LsFile *recentFile = nullptr;
-
 // Handles start far from small numbers and from addresses a hand-made FCD
 // would hold, and are never given twice.
 uint64_t lastSerial = 0x5254510000000000ull;
@@ -53,21 +49,16 @@ void closeAllAtExit()
 
 }  // namespace
 
+LsFile *recentFile = nullptr;
+
 LsFile::LsFile() = default;
 LsFile::~LsFile() = default;
 
-void *handleOf(const LsFile *file)
-{
-    return reinterpret_cast<void *>(static_cast<uintptr_t>(file->serial));
-}
-
-LsFile *fileOf(const FCD3 *fcd)
+LsFile *findFile(const FCD3 *fcd)
 {
     const void *handle = fcd->fileHandle;
     if (handle == nullptr)
         return nullptr;
-    if (recentFile != nullptr && handleOf(recentFile) == handle)
-        return recentFile;
     for (LsFile *f : liveFiles()) {
         if (handleOf(f) == handle) {
             recentFile = f;
@@ -93,7 +84,7 @@ LsFile *adoptReelClosed(FCD3 *fcd)
 
 void *adopt(std::unique_ptr<LsFile> file)
 {
-    file->serial = ++lastSerial;
+    file->handle = reinterpret_cast<void *>(static_cast<uintptr_t>(++lastSerial));
     liveFiles().push_back(file.get());
     return handleOf(file.release());
 }

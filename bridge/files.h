@@ -9,6 +9,7 @@
 #define RTQ_BRIDGE_FILES_H
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -27,9 +28,10 @@ struct LsFile {
     LsFile();
     ~LsFile();
     std::unique_ptr<rtq::File> file;
-    uint64_t serial = 0;                  // the handle in the FCD
+    void *handle = nullptr;               // the handle in the FCD, a number never given twice
     unsigned char *statusItem = nullptr;  // the File's status item (ASCII digits)
     unsigned char *diskItem = nullptr;    // the same, for a file that is no device
+    unsigned char longest[4] = {};        // the FCD's maxRecLen at OPEN, as it gave it
     std::string assigned;                 // the name as the FCD gave it
     const unsigned char *recordKey = nullptr;
     bool reelClosed = false;              // its FCD was freed by a CLOSE REEL/UNIT
@@ -41,15 +43,36 @@ struct LsFile {
     int owedReadStatus = 0;               // READ: an AT END met while bytes were carried
 };
 
+inline void *handleOf(const LsFile *file)
+{
+    return file->handle;
+}
+
+/* The live file met last: a program writing or reading one file in a loop
+ * finds it without a walk of the list. Null, or always a live file. */
+extern LsFile *recentFile;
+LsFile *findFile(const FCD3 *fcd);
+
 /* The FCD's file: its handle names a live file (anything else, a stray or
  * stale value included, is no file). */
-LsFile *fileOf(const FCD3 *fcd);
+inline LsFile *fileOf(const FCD3 *fcd)
+{
+    if (recentFile != nullptr && fcd->fileHandle == handleOf(recentFile))
+        return recentFile;
+    return findFile(fcd);
+}
+
+/* Whether the FCD still describes the record area the file was opened
+ * with: one there, and of the same longest length. */
+inline bool sameRecord(const FCD3 *fcd, const LsFile &f)
+{
+    return fcd->recPtr != nullptr && std::memcmp(fcd->maxRecLen, f.longest, sizeof f.longest) == 0;
+}
 /* A file whose FCD a CLOSE REEL or UNIT let libcob free, met again through
  * the new FCD libcob built for it (same record area and name). */
 LsFile *adoptReelClosed(FCD3 *fcd);
 /* A newly opened file joins the live ones; its handle for the FCD. */
 void *adopt(std::unique_ptr<LsFile> file);
-void *handleOf(const LsFile *file);
 void forget(LsFile *file);
 /* An open file (not one closed REEL) with this record area and name. */
 LsFile *openWith(const unsigned char *recordKey, const std::string &assigned);

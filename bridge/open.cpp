@@ -7,6 +7,7 @@
 #include <libintl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "bridge/devices.h"
@@ -14,6 +15,7 @@
 #include "bridge/libcob_record.h"
 #include "bridge/names.h"
 #include "bridge/platform.h"
+#include "bridge/slot.h"
 #include "bridge/verbs.h"
 
 namespace rtqbridge {
@@ -140,6 +142,7 @@ int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in, cob_file *reco
     auto f = std::make_unique<LsFile>();
     f->assigned = in.assigned;
     f->recordKey = in.record;
+    std::memcpy(f->longest, fcd->maxRecLen, sizeof f->longest);
     int status = prepareDevice(*f, kind, mode, name);
     if (status == 0)
         status = openHandlerFile(*f, in, name, mode);

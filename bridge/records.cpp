@@ -7,6 +7,7 @@
 
 #include "bridge/devices.h"
 #include "bridge/fcd.h"
+#include "bridge/slot.h"
 #include "bridge/verbs.h"
 #include "handler/white_space.h"
 
@@ -62,43 +63,6 @@ int readCarried(FCD3 *fcd, LsFile *f, uint32_t max)
 
 }  // namespace
 
-bool sameRecord(const FCD3 *fcd, const LsFile &f)
-{
-    return readRecordArea(fcd) != nullptr &&
-           static_cast<uint32_t>(LDCOMPX4(fcd->maxRecLen)) == f.file->description().maxRecordLength;
-}
-
-int slotWrite(LsFile &f, const unsigned char *record, uint32_t length, const HandlerWrite &w)
-{
-    rtq::File &file = *f.file;
-    FileControlBlock &fcb = file.fcb();
-    char *const own = fcb.recordArea;
-    if (w.empty) {
-        // The shortest record allowed, of spaces, in the host's own area.
-        length = file.description().minRecordLength;
-        std::memset(own, ' ', length);
-        record = reinterpret_cast<const unsigned char *>(own);
-    }
-    // The record goes to the handler straight from where it is; the control
-    // block points there for this one call.
-    fcb.recordArea = reinterpret_cast<char *>(const_cast<unsigned char *>(record));
-    const HandlerRoutine routine = fcb.writeRoutine;
-    const unsigned char *item = f.statusItem;
-    int status;
-    if (!file.isOpen() || !(fcb.openMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND)) || routine == nullptr ||
-        item == nullptr) {
-        status = file.writeFromArea(length, w.flags, w.count);
-    } else {
-        fcb.writeLength = length;
-        fcb.advanceFlags = w.flags;
-        fcb.advanceCount = w.count;
-        routine(&fcb, &file.context());
-        status = (item[0] - '0') * 10 + (item[1] - '0');
-    }
-    fcb.recordArea = own;
-    return status;
-}
-
 int readRecord(FCD3 *fcd, LsFile *f)
 {
     if (f == nullptr)
@@ -124,8 +88,7 @@ int writeRecord(FCD3 *fcd, LsFile *f, const Operation &op)
     if (f == nullptr)
         return kStatusWriteRefused;
     WriteFields in;
-    if (readWrite(fcd, op.variant, in) != 0 || static_cast<uint32_t>(LDCOMPX4(fcd->maxRecLen)) !=
-                                                   f->file->description().maxRecordLength)
+    if (readWrite(fcd, op.variant, in) != 0 || std::memcmp(fcd->maxRecLen, f->longest, sizeof f->longest) != 0)
         return kStatusBadFcd;
     if (f->display && in.length <= f->file->description().maxRecordLength) {
         // What reaches the pipe: the record without the trailing white space

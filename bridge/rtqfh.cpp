@@ -19,6 +19,7 @@
 #include "bridge/fcd.h"
 #include "bridge/opcodes.h"
 #include "bridge/platform.h"
+#include "bridge/slot.h"
 #include "bridge/verbs.h"
 
 // libcob's header last: it defines field-name macros (recPtr, fileHandle).
@@ -92,7 +93,14 @@ __attribute__((noinline)) int serve(unsigned char *opcode, FCD3 *fcd)
     // past any external handler, so only libcob can have it open.
     if (fcd->fileOrg != ORG_LINE_SEQ || (fcd->otherFlags & OTH_LINE_ADVANCE))
         return EXTFH(opcode, fcd);
-    writeStatus(fcd, serveLineSequential(fcd, operationOf(opcode)));
+    // libcob reads errno after some of its own operations (DELETE FILE takes
+    // an ENOENT left behind for "no file"): an operation that succeeded
+    // leaves none, as libcob's own do, one that failed the caller's. (A
+    // plain WRITE that succeeds makes no failed system call to leave one.)
+    const int callersErrno = errno;
+    const int status = serveLineSequential(fcd, operationOf(opcode));
+    writeStatus(fcd, status);
+    errno = status < 10 ? 0 : callersErrno;
     return 0;
 }
 
@@ -110,17 +118,10 @@ __attribute__((noinline)) int serveWrite(unsigned char *opcode, FCD3 *fcd)
 
 extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcode, FCD3 *fcd)
 {
-    // libcob reads errno after some of its own operations (DELETE FILE takes
-    // an ENOENT left behind for "no file"): an operation that succeeded
-    // leaves none, as libcob's own do, one that failed the caller's.
-    const int callersErrno = errno;
     // The same tests as serve's, first, for the one case worth a road of its
     // own: a WRITE to a file the bridge has open.
-    const int result =
-        fcd != nullptr && opcode != nullptr && opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF) &&
-                fcd->fileOrg == ORG_LINE_SEQ && !(fcd->otherFlags & OTH_LINE_ADVANCE) && fcd->fileHandle != nullptr
-            ? serveWrite(opcode, fcd)
-            : serve(opcode, fcd);
-    errno = fcd != nullptr && fcd->fileStatus[0] == '0' ? 0 : callersErrno;
-    return result;
+    if (fcd != nullptr && opcode != nullptr && opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF) &&
+        fcd->fileOrg == ORG_LINE_SEQ && !(fcd->otherFlags & OTH_LINE_ADVANCE) && fcd->fileHandle != nullptr)
+        return serveWrite(opcode, fcd);
+    return serve(opcode, fcd);
 }
