@@ -7,22 +7,38 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "bridge/devices.h"
 
 namespace rtqbridge {
 
-std::unique_ptr<DevicePipe> DevicePipe::make(bool bridgeWrites)
+namespace {
+
+/* A new directory only this user can enter: under TMPDIR, or /tmp. */
+std::string privateDirectory()
 {
     const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rtqfh-XXXXXX";
-    std::vector<char> dir(pattern.begin(), pattern.end());
-    dir.push_back('\0');
-    if (mkdtemp(dir.data()) == nullptr)
+    for (const char *base : {tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", "/tmp"}) {
+        const std::string pattern = std::string(base) + "/rtqfh-XXXXXX";
+        std::vector<char> dir(pattern.begin(), pattern.end());
+        dir.push_back('\0');
+        if (mkdtemp(dir.data()) != nullptr)
+            return dir.data();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<DevicePipe> DevicePipe::make(bool bridgeWrites)
+{
+    const std::string dir = privateDirectory();
+    if (dir.empty())
         return nullptr;
     std::unique_ptr<DevicePipe> p(new DevicePipe);
-    p->dir_ = dir.data();
+    p->dir_ = dir;
     p->name_ = p->dir_ + "/pipe";
     if (mkfifo(p->name_.c_str(), 0600) != 0)
         return nullptr;

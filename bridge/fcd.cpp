@@ -98,9 +98,4 @@ int readWrite(const FCD3 *fcd, Variant variant, WriteFields &out)
     return out.record == nullptr && out.length > 0 ? 30 : 0;
 }
 
-void *readHandle(const FCD3 *fcd)
-{
-    return fcd->fileHandle;
-}
-
 }  // namespace rtqbridge

@@ -57,7 +57,7 @@ inline void writeRecordLength(FCD3 *fcd, uint32_t length)
     STCOMPX4(length, fcd->curRecLen);
 }
 
-/* Every verb: the two status digits; the handle of the file. */
+/* Every verb: the two status digits. */
 inline void writeStatus(FCD3 *fcd, int status)
 {
     // Every status as its two digits: one look-up where READ loops.
@@ -71,7 +71,6 @@ inline void writeStatus(FCD3 *fcd, int status)
     fcd->fileStatus[0] = static_cast<unsigned char>(digits[pair]);
     fcd->fileStatus[1] = static_cast<unsigned char>(digits[pair + 1]);
 }
-void *readHandle(const FCD3 *fcd);
 
 }  // namespace rtqbridge
 

@@ -150,8 +150,9 @@ TEST_F(BridgeTest, KeyboardAndDisplayWithoutProc)
     // A mount namespace of a user namespace, /proc covered by an empty
     // file system: no /proc/self/fd to open the devices by.
     const std::string script = "mount -t tmpfs none /proc && test ! -e /proc/self && exec \"$0\"";
-    if (testprocess::finish(testprocess::start("/usr/bin/unshare", {"-Urm", "true"}, -1, -1)) != 0)
-        GTEST_SKIP() << "no user namespaces here";
+    if (testprocess::finish(testprocess::start("/usr/bin/unshare",
+                                               {"-Urm", "sh", "-c", "mount -t tmpfs none /proc"}, -1, -1)) != 0)
+        GTEST_SKIP() << "no user and mount namespaces here";
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
     EXPECT_EQ(runStdio(path("screen.txt"), {"/usr/bin/unshare", "-Urm", "sh", "-c", script, program("stdio", true)}, pipe[0],
