@@ -23,7 +23,7 @@ namespace rtqbridge {
 namespace {
 
 // Statuses the bridge gives itself, before or instead of the handler.
-constexpr int kStatusNoDevice = 30;      // the device's pipe could not be made
+constexpr int kStatusNoDevice = 30;      // no pipe for the device, or none holds a record
 constexpr int kStatusOutputLost = 30;    // DISPLAY: stdout did not take the bytes
 constexpr int kStatusBadName = 31;       // the name cannot be mapped
 constexpr int kStatusModeRefused = 37;   // KEYBOARD not INPUT, DISPLAY INPUT
@@ -55,11 +55,12 @@ bool unallocatedName(std::string assigned)
 }
 
 /* The devices: the handler is given a pipe of the bridge's own to open. */
-int prepareDevice(LsFile &f, NameKind kind, rtq::OpenMode &mode, std::string &name)
+int prepareDevice(LsFile &f, NameKind kind, uint32_t longest, rtq::OpenMode &mode, std::string &name)
 {
     if (kind == NameKind::StandardInput) {
         auto pipe = DevicePipe::make(true);
-        if (pipe == nullptr)
+        // The handler must find a record's worth in the pipe at every READ.
+        if (pipe == nullptr || std::size_t(longest) + 2 >= pipe->capacity())
             return kStatusNoDevice;
         f.keyboard = std::make_unique<Keyboard>(std::move(pipe));
         name = f.keyboard->name();
@@ -143,7 +144,7 @@ int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in, cob_file *reco
     f->assigned = in.assigned;
     f->recordKey = in.record;
     std::memcpy(f->longest, fcd->maxRecLen, sizeof f->longest);
-    int status = prepareDevice(*f, kind, mode, name);
+    int status = prepareDevice(*f, kind, in.maxLength, mode, name);
     if (status == 0)
         status = openHandlerFile(*f, in, name, mode);
     if (status >= 10)

@@ -200,3 +200,21 @@ TEST_F(BridgeTest, KeyboardLinesLongerThanOneReadOfStandardInput)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bridgetest;
+
+TEST_F(BridgeTest, AKeyboardRecordLongerThanItsPipeHoldsIsRefused)
+{
+    // The handler reads KEYBOARD from a pipe the bridge fills a record at a
+    // time: a record the pipe cannot hold would leave a READ waiting for
+    // ever. A record that fits opens.
+    Fcd huge("stdin", 4u << 20);
+    EXPECT_EQ(huge.call(OP_OPEN_INPUT), "30");
+    Fcd fits("stdin", 80);
+    EXPECT_EQ(fits.call(OP_OPEN_INPUT), "00");
+    EXPECT_EQ(fits.call(OP_CLOSE), "00");
+}
+
+}  // namespace
