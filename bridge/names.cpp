@@ -76,58 +76,51 @@ void withFilePath(std::string &name)
         name = std::string(path) + "/" + name;
 }
 
-std::string mapName(const std::string &assigned)
+/* A name without a directory part: looked up whole. */
+std::string mapSimpleName(const std::string &assigned)
 {
-    std::string out;
-    if (hyphenForm(assigned, out))
-        return out;
-
-    bool simple = !looksAbsolute(assigned);
-    for (char c : assigned)
-        if (isSeparator(c))
-            simple = false;
-    if (simple) {
-        const std::string element = assigned[0] == '$' ? assigned.substr(1) : assigned;
-        out = assigned;
-        if (const char *value = lookUp(element, assigned)) {
-            out = value;
-            if (looksAbsolute(out))
-                return out;
-            std::string translated;
-            if (hyphenForm(out, translated))
-                return translated;
-        }
-        withFilePath(out);
-        return out;
+    const std::string element = assigned[0] == '$' ? assigned.substr(1) : assigned;
+    std::string out = assigned;
+    if (const char *value = lookUp(element, assigned)) {
+        out = value;
+        if (looksAbsolute(out))
+            return out;
+        std::string translated;
+        if (hyphenForm(out, translated))
+            return translated;
     }
+    withFilePath(out);
+    return out;
+}
 
+/* The next element between separators of rest, from pos on. */
+bool nextElement(const std::string &rest, std::size_t &pos, std::string &element)
+{
+    while (pos < rest.size() && isSeparator(rest[pos]))
+        ++pos;
+    if (pos >= rest.size())
+        return false;
+    std::size_t end = pos;
+    while (end < rest.size() && !isSeparator(rest[end]))
+        ++end;
+    element = rest.substr(pos, end - pos);
+    pos = end;
+    return true;
+}
+
+/* A name with a directory part: its first element looked up, and every
+ * later $VAR element. */
+std::string mapPathName(const std::string &assigned)
+{
     // Elements between separators; a leading separator stays as one slash.
-    std::size_t at = 0;
-    bool dollar = false;
-    if (assigned[0] == '$') {
-        dollar = true;
-        at = 1;
-    }
-    std::string rest = assigned.substr(at);
+    bool dollar = assigned[0] == '$';
+    const std::string rest = assigned.substr(dollar ? 1 : 0);
     std::size_t pos = 0;
-    auto nextElement = [&](std::string &element) {
-        while (pos < rest.size() && isSeparator(rest[pos]))
-            ++pos;
-        if (pos >= rest.size())
-            return false;
-        std::size_t end = pos;
-        while (end < rest.size() && !isSeparator(rest[end]))
-            ++end;
-        element = rest.substr(pos, end - pos);
-        pos = end;
-        return true;
-    };
-
-    std::string element;
+    std::string out, element;
     bool first = true;
     if (!rest.empty() && isSeparator(rest[0])) {
         out = "/";
-    } else if (nextElement(element)) {
+    } else if (nextElement(rest, pos, element)) {
         if (const char *value = lookUp(element, assigned)) {
             out = value;
             dollar = false;
@@ -137,7 +130,7 @@ std::string mapName(const std::string &assigned)
         first = false;
     }
     std::string pendingDollar;
-    while (nextElement(element)) {
+    while (nextElement(rest, pos, element)) {
         if (!first && !dollar)
             out += "/";
         first = false;
@@ -158,6 +151,18 @@ std::string mapName(const std::string &assigned)
     out += pendingDollar;
     withFilePath(out);
     return out;
+}
+
+std::string mapName(const std::string &assigned)
+{
+    std::string out;
+    if (hyphenForm(assigned, out))
+        return out;
+    bool simple = !looksAbsolute(assigned);
+    for (char c : assigned)
+        if (isSeparator(c))
+            simple = false;
+    return simple ? mapSimpleName(assigned) : mapPathName(assigned);
 }
 
 }  // namespace

@@ -30,85 +30,14 @@
 
 // libcob's header last: it defines field-name macros.
 #include "bridge/rtqfh.h"
+#include "tests/bridge/bridge_fixture.h"
 
 namespace {
 
+using namespace bridgetest;
 using testfiles::hex;
 using testfiles::readFile;
 using testfiles::writeFile;
-
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-std::string program(const std::string &name, bool bridge)
-{
-    return std::string(RTQ_COBOL_DIR) + "/" + name + (bridge ? ".bridge" : ".gnucobol");
-}
-
-std::string example(const std::string &name)
-{
-    return readFile(std::string(RTQ_EXAMPLES_DIR) + "/" + name);
-}
-
-/* Line ends LF only, as GnuCOBOL writes them. */
-std::string lfOnly(std::string text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            out += text[i];
-    return out;
-}
-
-struct Outcome {
-    int exit = -1;
-    std::string out;
-};
-
-class BridgeTest : public TempDirTest {
-protected:
-    BridgeTest() : TempDirTest("rtqbridge") {}
-
-    /* Runs the program in the test's directory with extra environment and
-     * the given standard input; standard output into `outFile` (appended to
-     * what is there, at its end) and returned. */
-    Outcome run(const std::string &exe, const std::vector<std::string> &args, const Env &env = {},
-            const std::string &input = "", const std::string &outFile = "stdout.txt")
-    {
-        writeFile(path("stdin.txt"), input);
-        int in = open(path("stdin.txt").c_str(), O_RDONLY | O_CLOEXEC);
-        int out = open(path(outFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        EXPECT_GE(in, 0);
-        EXPECT_GE(out, 0);
-        const off_t start = lseek(out, 0, SEEK_END);
-        const std::string where = dir();
-        pid_t pid = testprocess::start(exe, args, in, out, -1, [&] {
-            if (chdir(where.c_str()) != 0)
-                _exit(126);
-            for (const auto &[name, value] : env)
-                setenv(name.c_str(), value.c_str(), 1);
-            if (guardSeconds_ != 0) {
-                signal(SIGALRM, SIG_DFL);
-                alarm(guardSeconds_);  // kept across exec
-            }
-        });
-        close(in);
-        close(out);
-        Outcome r;
-        r.exit = testprocess::finish(pid);
-        r.out = readFile(path(outFile)).substr(static_cast<std::size_t>(start));
-        return r;
-    }
-
-    std::string file(const std::string &name) { return readFile(path(name)); }
-    // When not 0, SIGALRM ends a program that would run for ever.
-    unsigned guardSeconds_ = 0;
-    void put(const std::string &name, const std::string &bytes) { writeFile(path(name), bytes); }
-    void clear(const std::vector<std::string> &names)
-    {
-        for (const auto &n : names)
-            unlink(path(n).c_str());
-    }
-};
 
 // ---------------------------------------------------------------- examples
 
@@ -307,6 +236,9 @@ const AdvanceCase kAdvanceCases[] = {
     {"BeforeAfterAnAfterRecordStartsItsOwnLine", "A1 a\nB1 b\nA2 c\n", "\r\na\r\nb\r\n\n\nc\r\n",
      "\nab\n\n\nc\n"},
     {"FirstRecordAfterThreeLines", "A3 a\nN  b\n", "\n\n\na\r\nb\r\n", "\n\n\nab\n"},
+    // Two empty lines, not one: the handler's first record AFTER k has
+    // k - 1 empty lines before it, so the bridge asks for one more.
+    {"FirstRecordAfterTwoLines", "A2 a\nN  b\n", "\n\na\r\nb\r\n", "\n\nab\n"},
     {"PagesOwedByBefore", "BP a\nA2 b\nBP c\nAP d\nB3 e\n", "a\r\f\r\n\nb\r\nc\r\f\r\fd\r\ne\r\n\n\r\n",
      "a\f\n\nbc\f\fde\n\n\n"},
     {"OverprintAfterZeroAndBeforeZero", "N  a\nA0 b\nB0 c\nN  d\n", "a\r\nb\r\nc\rd\r\n", "a\n\rbc\rd\n"},
@@ -437,11 +369,6 @@ TEST_F(BridgeTest, AnEmptyNameIsRefusedWithStatus31)
 
 // ---------------------------------------------------------------- KEYBOARD, DISPLAY
 
-const char kStdioOut[] = "begin 00 00\n"
-                         "got alpha\nALPHA\r\n"
-                         "got beta\nBETA\r\n"
-                         "got gamma\nGAMMA\r\n"
-                         "end 00 00\n";
 
 TEST_F(BridgeTest, KeyboardAndDisplayKeepTheirOrderOnAPipe)
 {
@@ -652,38 +579,6 @@ TEST_F(BridgeTest, StatusesBesideGnuCobolsOwn)
 
 // ---------------------------------------------------------------- the entry itself
 
-/* A control description as libcob builds one for a LINE SEQUENTIAL file. */
-struct Fcd {
-    FCD3 fcd{};
-    std::string name;
-    std::vector<unsigned char> record;
-
-    Fcd(const std::string &fileName, unsigned maxLength) : name(fileName), record(maxLength, ' ')
-    {
-        fcd.fcdVer = FCD_VER_64Bit;
-        fcd.fileOrg = ORG_LINE_SEQ;
-        fcd.openMode = OPEN_NOT_OPEN;
-        fcd.fnamePtr = name.data();
-        STCOMPX2(name.size(), fcd.fnameLen);
-        STCOMPX4(maxLength, fcd.maxRecLen);
-        STCOMPX4(maxLength, fcd.curRecLen);
-        fcd.recPtr = record.data();
-    }
-    std::string call(unsigned op)
-    {
-        unsigned char code[2];
-        STCOMPX2(op, code);
-        EXPECT_EQ(rtqfh(code, &fcd), 0);
-        return std::string(reinterpret_cast<char *>(fcd.fileStatus), 2);
-    }
-    std::string write(const std::string &text)
-    {
-        std::memset(record.data(), ' ', record.size());
-        std::memcpy(record.data(), text.data(), text.size());
-        STCOMPX4(0x00210001, fcd.opt);  // BEFORE 1 LINE, as cobc passes a plain WRITE
-        return call(OP_WRITE);
-    }
-};
 
 TEST_F(BridgeTest, EntryAnswersBadRequestsWithStatuses)
 {
@@ -790,6 +685,11 @@ TEST_F(BridgeTest, CloseReelKeepsTheFileAcrossANewFcd)
 
 namespace {
 
+using namespace bridgetest;
+using testfiles::hex;
+using testfiles::readFile;
+using testfiles::writeFile;
+
 TEST_F(BridgeTest, LongLinesComeBackWholeAsSeveralRecords)
 {
     // Record of 8: a line of 20 is three records (8, 8, 4); a line of 9 at
@@ -813,6 +713,11 @@ TEST_F(BridgeTest, LongLinesComeBackWholeAsSeveralRecords)
 
 namespace {
 
+using namespace bridgetest;
+using testfiles::hex;
+using testfiles::readFile;
+using testfiles::writeFile;
+
 TEST_F(BridgeTest, ReportWriterFilesAreLeftToLibcob)
 {
     // Without the hand-over, GENERATE would write through a file libcob
@@ -834,6 +739,11 @@ TEST_F(BridgeTest, ReportWriterFilesAreLeftToLibcob)
 
 namespace {
 
+using namespace bridgetest;
+using testfiles::hex;
+using testfiles::readFile;
+using testfiles::writeFile;
+
 TEST_F(BridgeTest, FilesLeftOpenAreClosedWhenTheProgramEnds)
 {
     Outcome ours = run(program("noclose", true), {});
@@ -850,6 +760,11 @@ TEST_F(BridgeTest, FilesLeftOpenAreClosedWhenTheProgramEnds)
 }  // namespace
 
 namespace {
+
+using namespace bridgetest;
+using testfiles::hex;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 TEST_F(BridgeTest, AHandlerThatCannotBeLoadedGivesStatus30)
 {
@@ -868,6 +783,11 @@ TEST_F(BridgeTest, AHandlerThatCannotBeLoadedGivesStatus30)
 }  // namespace
 
 namespace {
+
+using namespace bridgetest;
+using testfiles::hex;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 /* Runs `body` in a child process whose files cannot grow past `limit` bytes
  * (SIGXFSZ ignored, so the write fails instead); returns what it returned. */
@@ -937,6 +857,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest, ::testing::ValuesIn(kFullDiskCase
 
 namespace {
 
+using namespace bridgetest;
+using testfiles::hex;
+using testfiles::readFile;
+using testfiles::writeFile;
+
 TEST_F(BridgeTest, TrailingSpacesDropWhereverTheTextEnds)
 {
     // Records of 80 whose text ends on either side of every 16-byte step,
@@ -983,6 +908,11 @@ TEST_F(BridgeTest, TrailingSpacesDropWhereverTheTextEnds)
 }  // namespace
 
 namespace {
+
+using namespace bridgetest;
+using testfiles::hex;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 TEST_F(BridgeTest, FilesWrittenInTurnKeepTheirOwnRecords)
 {

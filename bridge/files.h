@@ -1,0 +1,90 @@
+/*
+ * The bridge's open files: one LsFile per file a program has open through
+ * the bridge, found again from an FCD by its handle, a number never given
+ * twice in a run (a stale copy of a closed file's FCD names no file, however
+ * many files were opened since). Also the files closed WITH LOCK, and the
+ * close of every file still open when the program ends.
+ */
+#ifndef RTQ_BRIDGE_FILES_H
+#define RTQ_BRIDGE_FILES_H
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bridge/advance.h"
+#include "rtqrlib/rtq_host.h"
+
+// libcob last: it defines field-name macros (recPtr, fileHandle).
+#include "bridge/rtqfh.h"
+
+namespace rtqbridge {
+
+class Keyboard;
+class Display;
+
+struct LsFile {
+    LsFile();
+    ~LsFile();
+    std::unique_ptr<rtq::File> file;
+    void *handle = nullptr;               // the handle in the FCD, a number never given twice
+    unsigned char *statusItem = nullptr;  // the File's status item (ASCII digits)
+    unsigned char *diskItem = nullptr;    // the same, for a file that is no device
+    unsigned char longest[4] = {};        // the FCD's maxRecLen at OPEN, as it gave it
+    std::string assigned;                 // the name as the FCD gave it
+    const unsigned char *recordKey = nullptr;
+    bool reelClosed = false;              // its FCD was freed by a CLOSE REEL/UNIT
+    Owed owed;
+    std::unique_ptr<Keyboard> keyboard;
+    std::unique_ptr<Display> display;
+    std::string carried;                  // READ: bytes of a long line past the record
+    bool carriedEndsLine = false;
+    int owedReadStatus = 0;               // READ: an AT END met while bytes were carried
+};
+
+inline void *handleOf(const LsFile *file)
+{
+    return file->handle;
+}
+
+/* The live file met last: a program writing or reading one file in a loop
+ * finds it without a walk of the list. Null, or always a live file. */
+extern LsFile *recentFile;
+LsFile *findFile(const FCD3 *fcd);
+
+/* The FCD's file: its handle names a live file (anything else, a stray or
+ * stale value included, is no file). */
+inline LsFile *fileOf(const FCD3 *fcd)
+{
+    if (recentFile != nullptr && fcd->fileHandle == handleOf(recentFile))
+        return recentFile;
+    return findFile(fcd);
+}
+
+/* Whether the FCD still describes the record area the file was opened
+ * with: one there, and of the same longest length. */
+inline bool sameRecord(const FCD3 *fcd, const LsFile &f)
+{
+    return fcd->recPtr != nullptr && std::memcmp(fcd->maxRecLen, f.longest, sizeof f.longest) == 0;
+}
+/* A file whose FCD a CLOSE REEL or UNIT let libcob free, met again through
+ * the new FCD libcob built for it (same record area and name). */
+LsFile *adoptReelClosed(FCD3 *fcd);
+/* A newly opened file joins the live ones; its handle for the FCD. */
+void *adopt(std::unique_ptr<LsFile> file);
+void forget(LsFile *file);
+/* An open file (not one closed REEL) with this record area and name. */
+LsFile *openWith(const unsigned char *recordKey, const std::string &assigned);
+
+/* CLOSE WITH LOCK: libcob builds a new FCD for every OPEN, so the file is
+ * known again by what stays the same, its record area and name. */
+void lockFor(const unsigned char *recordKey, const std::string &assigned);
+bool lockedFor(const unsigned char *recordKey, const std::string &assigned);
+
+/* Files still open at exit are closed with closer, as libcob closes its own. */
+void closeAtExit(int (*closer)(LsFile *));
+
+}  // namespace rtqbridge
+
+#endif

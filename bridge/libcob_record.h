@@ -1,0 +1,37 @@
+/*
+ * libcob's own record of a file (its cob_file), kept in the state libcob
+ * itself would give it.
+ *
+ * libcob 3.1.2 hands a file's OPEN and CLOSE to an external handler and
+ * afterwards copies the open mode from the FCD into its record after an
+ * OPEN, but never after a CLOSE: its record stays "open" when the handler
+ * has closed the file. Every libcob feature that later works on the file
+ * itself then goes wrong: SORT and MERGE USING see it open and read
+ * nothing, GIVING writes nothing, DELETE FILE refuses with 41, and at STOP
+ * RUN libcob closes it once more through the stale pointers its own last
+ * open left (a double free). libcob's own EXTFH serves a CLOSE through
+ * cob_close on that same record, which marks it closed. The bridge does the
+ * same for the files it serves: it finds the record the FCD stands for and
+ * marks it closed (or locked) when the handler has closed the file.
+ */
+#ifndef RTQ_BRIDGE_LIBCOB_RECORD_H
+#define RTQ_BRIDGE_LIBCOB_RECORD_H
+
+// libcob last: it defines field-name macros (recPtr, fileHandle).
+#include "bridge/rtqfh.h"
+
+namespace rtqbridge {
+
+/* libcob's record of the file the FCD stands for; null for an FCD libcob
+ * did not make (a C caller's), or when libcob is not running. */
+cob_file *libcobRecordOf(FCD3 *fcd);
+
+/* The file is closed (locked: CLOSE WITH LOCK). */
+void markClosed(cob_file *record, bool locked);
+
+/* An OPEN that failed: libcob's record must not take the FCD's mode. */
+void markOpenRefused(FCD3 *fcd);
+
+}  // namespace rtqbridge
+
+#endif
