@@ -98,7 +98,9 @@ int main(int argc, char **argv)
         // Rotated, so that no case always follows the same one.
         for (int k = 0; k < 4; ++k) {
             const int c = (k + r) % 4;
-            const std::string path = scratch.path("f" + std::to_string(n++));
+            char name[32];
+            std::snprintf(name, sizeof name, "f%d", n++);
+            const std::string path = scratch.path(name);
             times[c].push_back(c == 3 ? cClose(path, records, record)
                                       : handlerClose(path, static_cast<Before>(c), records, record));
             if (std::remove(path.c_str()) != 0)
