@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace rtqls::platform {
@@ -24,6 +25,10 @@ constexpr Handle noHandle = -1;
 /* Standard input and output carry bytes as they are: no line-end
  * translation on the way in or out. Called once, first thing. */
 void rawStandardStreams();
+
+/* True when the stream writes to a terminal, whose reader wants each line
+ * as it comes. */
+bool isTerminal(std::FILE *stream);
 
 /* Standard input; never closed by the tool. */
 Handle standardInput();

@@ -28,6 +28,12 @@ void rawStandardStreams()
     // POSIX streams never translate line ends.
 }
 
+bool isTerminal(std::FILE *stream)
+{
+    const int fd = fileno(stream);
+    return fd >= 0 && isatty(fd) == 1;
+}
+
 Handle standardInput()
 {
     return 0;

@@ -80,6 +80,12 @@ void rawStandardStreams()
     _setmode(_fileno(stdin), _O_BINARY);
 }
 
+bool isTerminal(std::FILE *stream)
+{
+    const int fd = _fileno(stream);
+    return fd >= 0 && _isatty(fd) != 0;
+}
+
 Handle standardInput()
 {
     return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE));
