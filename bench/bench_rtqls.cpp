@@ -5,8 +5,10 @@
  * records. Every run gets fresh files made untimed before it (the input of
  * a read is a fresh copy of the file), the disk synced first; the three
  * sides run in rotating order each round, and each ratio is the median of
- * its per-round ratios. The tool's files and output are first checked to
- * be byte for byte the C programs'.
+ * its per-round ratios, of the time that passed (the goal's measure) and,
+ * beside it, of the processor time the process used (user and system),
+ * which another load on the machine disturbs less. The tool's files and
+ * output are first checked to be byte for byte the C programs'.
  *
  *   bench_rtqls [--rounds R] [--records80 N] [--records1k N]
  * Environment: RTQ_BENCH_TMPFS (default /dev/shm), RTQ_BENCH_DISK (default
@@ -15,6 +17,7 @@
  */
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,9 +42,14 @@ long argValue(int argc, char **argv, const char *name, long fallback)
     return fallback;
 }
 
+struct Took {
+    double wall = 0;  // seconds that passed
+    double cpu = 0;   // seconds of processor time, user and system
+};
+
 /* Runs the program to its end, stdin and stdout from and to the files
- * named (empty: /dev/null); its time in seconds. */
-double run(const std::vector<std::string> &args, const std::string &in, const std::string &out)
+ * named (empty: /dev/null); the time it took. */
+Took run(const std::vector<std::string> &args, const std::string &in, const std::string &out)
 {
     std::vector<char *> argv;
     for (const auto &a : args)
@@ -59,9 +67,14 @@ double run(const std::vector<std::string> &args, const std::string &in, const st
     if (rc != 0)
         bench::fail("cannot start " + args[0] + ": " + std::strerror(rc));
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         bench::fail(args[0] + " " + args[1] + " did not end normally");
-    return bench::secondsSince(start);
+    Took took;
+    took.wall = bench::secondsSince(start);
+    for (const timeval &t : {usage.ru_utime, usage.ru_stime})
+        took.cpu += double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    return took;
 }
 
 /* `count` lines of exactly `length` bytes (no trailing space), 64 cycled. */
@@ -96,10 +109,10 @@ struct Cell {
 };
 
 /* Three sides, rotated, each run after its untimed set-up. times[side]. */
-std::vector<std::vector<double>> rounds3(int rounds, const std::vector<std::vector<std::string>> &commands,
+std::vector<std::vector<Took>> rounds3(int rounds, const std::vector<std::vector<std::string>> &commands,
                                          const std::string &dir, bool freshInput, const std::string &input)
 {
-    std::vector<std::vector<double>> times(commands.size());
+    std::vector<std::vector<Took>> times(commands.size());
     int n = 0;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < commands.size(); ++k) {
@@ -122,24 +135,40 @@ std::vector<std::vector<double>> rounds3(int rounds, const std::vector<std::vect
     return times;
 }
 
-bool report(const char *verb, const Cell &c, const std::vector<std::vector<double>> &t, double target)
+std::vector<double> of(const std::vector<Took> &t, bool cpu)
 {
-    const auto vsC = bench::pairedRatio(t[0], t[1]);
-    const auto vsFloor = bench::pairedRatio(t[0], t[2]);
-    const auto cFloor = bench::pairedRatio(t[1], t[2]);
-    const double ns = 1e9 / double(c.count);
-    std::printf("  %-5s %-5s %5zu B  rtqls %7.1f  C %7.1f  floor %6.1f ns/rec | rtqls/C %s  rtqls/floor %s  "
-                "C/floor %s\n",
-                verb, c.place, c.length, bench::median(t[0]) * ns, bench::median(t[1]) * ns,
-                bench::median(t[2]) * ns, bench::ratioRange(vsC).c_str(), bench::ratioRange(vsFloor).c_str(),
-                bench::ratioRange(cFloor).c_str());
-    char name[64], figure[96], goal[16];
-    std::snprintf(name, sizeof name, "rtqls %s, %s, %zu B", verb, c.place, c.length);
-    std::snprintf(figure, sizeof figure, "%.3f x C (floor: rtqls %.2f x, C %.2f x)", vsC.median,
-                  vsFloor.median, cFloor.median);
-    std::snprintf(goal, sizeof goal, "<= %.2f x", target);
-    const bool met = vsC.median <= target;
-    bench::printSummary(name, figure, goal, met);
+    std::vector<double> v;
+    for (const Took &x : t)
+        v.push_back(cpu ? x.cpu : x.wall);
+    return v;
+}
+
+bool report(const char *verb, const Cell &c, const std::vector<std::vector<Took>> &t, double target)
+{
+    bench::RatioStats vsC, vsFloor, cFloor;
+    bool met = true;
+    for (bool cpu : {false, true}) {
+        const auto tool = of(t[0], cpu), clib = of(t[1], cpu), floor = of(t[2], cpu);
+        vsC = bench::pairedRatio(tool, clib);
+        vsFloor = bench::pairedRatio(tool, floor);
+        cFloor = bench::pairedRatio(clib, floor);
+        const double ns = 1e9 / double(c.count);
+        std::printf("  %-5s %-5s %5zu B %-4s rtqls %7.1f  C %7.1f  floor %6.1f ns/rec | rtqls/C %s  "
+                    "rtqls/floor %s  C/floor %s\n",
+                    verb, c.place, c.length, cpu ? "cpu" : "wall", bench::median(tool) * ns,
+                    bench::median(clib) * ns, bench::median(floor) * ns, bench::ratioRange(vsC).c_str(),
+                    bench::ratioRange(vsFloor).c_str(), bench::ratioRange(cFloor).c_str());
+        if (cpu)
+            break;
+        // The goal is judged on the time that passed.
+        met = vsC.median <= target;
+        char name[64], figure[96], goal[16];
+        std::snprintf(name, sizeof name, "rtqls %s, %s, %zu B", verb, c.place, c.length);
+        std::snprintf(figure, sizeof figure, "%.3f x C (floor: rtqls %.2f x, C %.2f x)", vsC.median,
+                      vsFloor.median, cFloor.median);
+        std::snprintf(goal, sizeof goal, "<= %.2f x", target);
+        bench::printSummary(name, figure, goal, met);
+    }
     return met;
 }
 
