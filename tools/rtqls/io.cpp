@@ -110,6 +110,9 @@ Output::Output(std::FILE *stream) : stream_(stream)
     if (!platform::isTerminal(stream)) {
         buffer_ = std::make_unique<char[]>(bufferSize);
         capacity_ = bufferSize;
+        // Whole buffers go straight to the system: a stream buffer of its
+        // own would first take a piece of each, which costs a second write.
+        std::setvbuf(stream, nullptr, _IONBF, 0);
     }
 }
 

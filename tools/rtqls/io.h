@@ -75,7 +75,8 @@ private:
  * is written, and the first failure is kept. Unless the stream is a
  * terminal, whose reader sees each line as it comes, bytes wait in a
  * buffer of the tool's own and reach the stream in pieces of its size, so
- * a record costs a copy and no call into the C library.
+ * a record costs a copy and no call into the C library. The stream must
+ * not have been written to before.
  */
 class Output {
 public:
