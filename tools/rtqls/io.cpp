@@ -107,13 +107,16 @@ bool Input::readAll(std::string &out, size_t limit)
 
 Output::Output(std::FILE *stream) : stream_(stream)
 {
-    if (!platform::isTerminal(stream)) {
-        buffer_ = std::make_unique<char[]>(bufferSize);
-        capacity_ = bufferSize;
-        // Whole buffers go straight to the system: a stream buffer of its
-        // own would first take a piece of each, which costs a second write.
+    const platform::Sink sink = platform::sinkOf(stream);
+    if (sink == platform::Sink::Terminal)
+        return;
+    buffer_ = std::make_unique<char[]>(bufferSize);
+    capacity_ = bufferSize;
+    // Whole buffers go straight to the system: a stream buffer of its own
+    // would first take a piece of each, which costs a second write. A
+    // stream in memory keeps its buffer, which is where its bytes live.
+    if (sink == platform::Sink::Descriptor)
         std::setvbuf(stream, nullptr, _IONBF, 0);
-    }
 }
 
 Output::~Output()

@@ -26,9 +26,11 @@ constexpr Handle noHandle = -1;
  * translation on the way in or out. Called once, first thing. */
 void rawStandardStreams();
 
-/* True when the stream writes to a terminal, whose reader wants each line
- * as it comes. */
-bool isTerminal(std::FILE *stream);
+/* Where a C stream writes: a terminal, whose reader wants each line as it
+ * comes; another file, pipe or device of the system; or no descriptor at
+ * all (a stream in memory, whose own buffer holds what it is given). */
+enum class Sink { Terminal, Descriptor, Memory };
+Sink sinkOf(std::FILE *stream);
 
 /* Standard input; never closed by the tool. */
 Handle standardInput();

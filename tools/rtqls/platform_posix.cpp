@@ -28,10 +28,12 @@ void rawStandardStreams()
     // POSIX streams never translate line ends.
 }
 
-bool isTerminal(std::FILE *stream)
+Sink sinkOf(std::FILE *stream)
 {
     const int fd = fileno(stream);
-    return fd >= 0 && isatty(fd) == 1;
+    if (fd < 0)
+        return Sink::Memory;
+    return isatty(fd) == 1 ? Sink::Terminal : Sink::Descriptor;
 }
 
 Handle standardInput()

@@ -80,10 +80,12 @@ void rawStandardStreams()
     _setmode(_fileno(stdin), _O_BINARY);
 }
 
-bool isTerminal(std::FILE *stream)
+Sink sinkOf(std::FILE *stream)
 {
     const int fd = _fileno(stream);
-    return fd >= 0 && _isatty(fd) != 0;
+    if (fd < 0)
+        return Sink::Memory;
+    return _isatty(fd) != 0 ? Sink::Terminal : Sink::Descriptor;
 }
 
 Handle standardInput()
