@@ -6,8 +6,11 @@
 #   bench/run-all.sh [BUILD_DIR]
 # Environment: RTQ_BENCH_RECORDS, RTQ_BENCH_ROUNDS (defaults 1000000 and the
 # programs' own), RTQ_BENCH_JOBS (build jobs, default 4), RTQ_BENCH_SWEEP=0
-# (skip the sweep, which takes a few minutes). TMPDIR decides where the
-# files go; TMPDIR=/dev/shm measures without the disk.
+# (skip the sweep, which takes a few minutes), RTQ_BENCH_CLOSE=0 (skip
+# bench_close, which writes 4 GB). TMPDIR decides where the files go;
+# TMPDIR=/dev/shm measures without the disk. bench_rtqls measures both
+# places itself: RTQ_BENCH_TMPFS (default /dev/shm) and RTQ_BENCH_DISK
+# (default /var/tmp).
 # Exit status: 0 when every benchmark ran and met its target, 1 otherwise.
 set -u
 
@@ -55,6 +58,10 @@ run bench_read
 run bench_cobol
 run bench_bridge
 run bench_memory
+run bench_rtqls
+if [ "${RTQ_BENCH_CLOSE:-1}" != 0 ]; then
+  run bench_close
+fi
 # The sweep prints its table only (no targets); RTQ_BENCH_SWEEP=0 leaves it out.
 if [ "${RTQ_BENCH_SWEEP:-1}" != 0 ]; then
   echo "=== bench_sweep"

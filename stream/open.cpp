@@ -48,6 +48,25 @@ void lsStartAfresh(LsStream *s, unsigned modeFlags)
 }
 
 namespace {
+// A file that holds data is emptied; one that is new or already empty is
+// left alone, since a truncate to nothing makes some file systems (ext4's
+// guard for files rewritten in place) write the whole file back at the
+// close. The size is asked under the open's sharing, so no other writer by
+// these rules can add to the file in between.
+int emptied(intptr_t h)
+{
+    const int64_t end = lsSysSeek(h, 0, LS_SEEK_END);
+    if (end <= 0)
+        return static_cast<int>(-end);
+    // Back to the start before the truncate, so that every refusal comes
+    // while the file is still as it was.
+    const int64_t start = lsSysSeek(h, 0, LS_SEEK_SET);
+    if (start < 0)
+        return static_cast<int>(-start);
+    const int r = lsSysTruncate(h, 0);
+    return r < 0 ? -r : 0;
+}
+
 int prepare(intptr_t h, int kind, unsigned modeFlags)
 {
     if (kind != LS_KIND_DISK)
@@ -61,10 +80,8 @@ int prepare(intptr_t h, int kind, unsigned modeFlags)
         const int64_t end = lsSysSeek(h, 0, LS_SEEK_END);
         return end < 0 ? static_cast<int>(-end) : 0;
     }
-    if (modeFlags & LS_F_WRITE) {
-        const int r = lsSysTruncate(h, 0);
-        return r < 0 ? -r : 0;
-    }
+    if (modeFlags & LS_F_WRITE)
+        return emptied(h);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 /*
  * Opening: the name rule, what each kind of refusal records as the
- * library's error number, and the existence test.
+ * library's error number, the existence test, and what opening for writing
+ * does to a file already there.
  */
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "fault_injector.h"
 #include "stream_fixture.h"
 
 #include "stream/ls_impl.h"
@@ -148,6 +150,72 @@ TEST_F(OpenNames, ManyThreadsOpenAndCloseAtOnce)
         EXPECT_EQ(failures[t], "") << "thread " << t;
     EXPECT_EQ(lsOpenCount(), before);
     EXPECT_EQ(lsErrno(), LS_ENOTFOUND);
+}
+
+
+struct EmptyingCase {
+    const char *name;
+    const char *before;  // null: no file
+    size_t truncates;    // what the open asks of the system
+    bool untouched;      // the file's modification time stays as it was
+};
+void PrintTo(const EmptyingCase &c, std::ostream *os) { *os << c.name; }
+
+class OpenForWriting : public StreamTest, public ::testing::WithParamInterface<EmptyingCase> {};
+
+// A file with data is emptied and written from its start; a new or empty
+// one is never truncated, which the kernel shows too: a truncate, even to
+// the size a file has, gives it a new modification time.
+TEST_P(OpenForWriting, EmptiesOnlyAFileThatHoldsData)
+{
+    const EmptyingCase &c = GetParam();
+    const std::string file = path("f");
+    const timespec old[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+    if (c.before != nullptr) {
+        writeFile(file, c.before);
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    }
+    faults::Injector injector(&lsPlatform, &lsPlatformDefault);
+    injector.watch();
+    LsStream *s = lsOpen(file.c_str(), "w");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(injector.count(faults::Entry::Truncate), c.truncates) << faults::describe(injector.calls());
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    if (c.before != nullptr) {
+        EXPECT_EQ(st.st_mtim.tv_sec == old[1].tv_sec, c.untouched);
+    }
+    ASSERT_EQ(lsWrite("AB\n", 1, 3, s), 3u);
+    EXPECT_EQ(lsClose(s), 0);
+    EXPECT_EQ(readFile(file), "AB\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenForWriting,
+    ::testing::Values(
+        EmptyingCase{"NoFile", nullptr, 0, false},
+        EmptyingCase{"EmptyFile", "", 0, true},
+        EmptyingCase{"OneByte", "x", 1, false},
+        EmptyingCase{"LongerThanWhatIsWritten", "an old record\r\nand another\r\n", 1, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every refusal on the way to emptying a file comes before the file is
+// changed: its data are still there.
+TEST_F(OpenNames, AFailedEmptyingLeavesTheData)
+{
+    const std::string file = path("f");
+    writeFile(file, "kept\r\n");
+    faults::Injector injector(&lsPlatform, &lsPlatformDefault);
+    for (faults::Entry entry : {faults::Entry::Seek, faults::Entry::Truncate}) {
+        for (size_t nth = 1; nth <= (entry == faults::Entry::Seek ? 2u : 1u); ++nth) {
+            injector.failNth(entry, nth);
+            const size_t before = lsOpenCount();
+            EXPECT_EQ(lsOpen(file.c_str(), "w"), nullptr) << faults::nameOf(entry) << " " << nth;
+            EXPECT_TRUE(injector.fired()) << faults::describe(injector.calls());
+            EXPECT_EQ(lsOpenCount(), before);
+            EXPECT_EQ(readFile(file), "kept\r\n") << faults::describe(injector.calls());
+        }
+    }
 }
 
 }  // namespace

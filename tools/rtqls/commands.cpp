@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "io.h"
+#include "lines.h"
 #include "rtqrlib/rtq_host.h"
 #include "runner.h"
 #include "script.h"
@@ -232,82 +233,6 @@ int guarded(const char *command, const std::function<int()> &body)
 // A script is source text; a larger one is a mistake (a wrong file name).
 constexpr size_t longestScript = 16u << 20;
 
-/*
- * Standard input a line at a time, in pieces, holding at most one record
- * length and one byte of a line: a longer line is known to be too long as
- * soon as it is longer, whatever follows.
- */
-class LineReader {
-public:
-    enum Kind { Record, TooLong, End, Failed };
-
-    explicit LineReader(uint32_t longest) : longest_(longest) {}
-
-    /* Reads the first piece. False when standard input cannot be read. */
-    bool start() { return fill(); }
-
-    /* The next line, without its LF, valid until the next call; for TooLong
-     * its first longest + 1 bytes. */
-    Kind next(std::string_view &line)
-    {
-        line_.clear();
-        lineBytes_ = 0;
-        for (;;) {
-            if (begin_ == end_) {
-                if (!ended_ && !fill())
-                    return Failed;
-                if (ended_) {
-                    line = line_;
-                    return lineBytes_ > 0 ? Record : End;
-                }
-            }
-            std::string_view rest(piece_ + begin_, end_ - begin_);
-            size_t lf = rest.find('\n');
-            size_t take = lf == std::string_view::npos ? rest.size() : lf;
-            line_.append(rest.data(), std::min(take, size_t(longest_) + 1 - line_.size()));
-            lineBytes_ += take;
-            begin_ += take;
-            line = line_;
-            if (line_.size() > longest_) {
-                // The rest of the line is never read.
-                lengthKnown_ = lf != std::string_view::npos;
-                return TooLong;
-            }
-            if (lf != std::string_view::npos) {
-                ++begin_;
-                return Record;
-            }
-        }
-    }
-
-    /* For TooLong: the line's length when its end was in sight, or the bytes
-     * seen of it. */
-    uint64_t lineBytes() const { return lineBytes_; }
-    bool lengthKnown() const { return lengthKnown_; }
-    int error() const { return in_.error(); }
-
-private:
-    bool fill()
-    {
-        ssize_t got = in_.read(piece_, sizeof piece_);
-        if (got < 0)
-            return false;
-        begin_ = 0;
-        end_ = size_t(got);
-        ended_ = got == 0;
-        return true;
-    }
-
-    uint32_t longest_;
-    Input in_ = Input::standardInput();
-    char piece_[65536];
-    size_t begin_ = 0, end_ = 0;
-    bool ended_ = false;
-    std::string line_;
-    uint64_t lineBytes_ = 0;
-    bool lengthKnown_ = false;
-};
-
 /* What is on disk under the name after a failed write: its bytes and its
  * whole lines (each ended by LF). */
 std::string whatReachedTheDisk(const std::string &name)
@@ -407,10 +332,15 @@ int writeCommand(const Args &args)
         }
         int result = exitOk;
         bool diskFailed = false;
+        // Each line is read straight into the record area, so its WRITE
+        // takes it from there.
+        char *area = file.recordArea();
+        const uint8_t advanceFlags = page ? RTQ_ADVANCE_PHRASE | RTQ_ADVANCE_PAGE : advance ? RTQ_ADVANCE_PHRASE : 0;
+        const uint32_t advanceCount = advance ? lines : 1;
         long lineNo = 1;
         for (;; ++lineNo) {
-            std::string_view record;
-            LineReader::Kind kind = input.next(record);
+            uint32_t length = 0;
+            LineReader::Kind kind = input.next(area, length);
             if (kind == LineReader::End)
                 break;
             if (kind == LineReader::Failed) {
@@ -419,8 +349,7 @@ int writeCommand(const Args &args)
                 result = exitFailed;
                 break;
             }
-            status = page ? file.writeAfterPage(record)
-                          : advance ? file.writeAfterLines(record, lines) : file.write(record);
+            status = file.writeFromArea(length, advanceFlags, advanceCount);
             if (unsuccessful(status)) {
                 std::string why;
                 if (kind == LineReader::TooLong)
@@ -480,8 +409,7 @@ int readCommand(const Args &args)
                 break;
             }
             std::string_view record = padded ? file.paddedRecord() : file.record();
-            if (out.put(record))
-                out.put("\n");
+            out.putLine(record);
         }
         status = file.close();
         if (unsuccessful(status)) {

@@ -105,21 +105,65 @@ bool Input::readAll(std::string &out, size_t limit)
     }
 }
 
-bool Output::put(std::string_view bytes)
+Output::Output(std::FILE *stream) : stream_(stream)
+{
+    const platform::Sink sink = platform::sinkOf(stream);
+    if (sink == platform::Sink::Terminal)
+        return;
+    buffer_ = std::make_unique<char[]>(bufferSize);
+    capacity_ = bufferSize;
+    // Whole buffers go straight to the system: a stream buffer of its own
+    // would first take a piece of each, which costs a second write. A
+    // stream in memory keeps its buffer, which is where its bytes live.
+    if (sink == platform::Sink::Descriptor)
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+}
+
+Output::~Output()
+{
+    passHeld();
+}
+
+bool Output::pass(const char *data, size_t size)
 {
     if (error_ != 0)
         return false;
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size() || std::ferror(stream_)) {
+    if (std::fwrite(data, 1, size, stream_) != size || std::ferror(stream_)) {
         error_ = errno != 0 ? errno : EIO;
+        capacity_ = held_ = 0;
         return false;
     }
     return true;
 }
 
+bool Output::passHeld()
+{
+    const size_t held = held_;
+    held_ = 0;
+    return held == 0 || pass(buffer_.get(), held);
+}
+
+bool Output::putSlow(std::string_view bytes)
+{
+    if (capacity_ == 0)
+        return pass(bytes.data(), bytes.size());
+    // Filled to the brim before each piece goes, so the stream always gets
+    // whole buffers but for the last.
+    while (!bytes.empty()) {
+        const size_t take = bytes.size() < room() ? bytes.size() : room();
+        std::memcpy(buffer_.get() + held_, bytes.data(), take);
+        held_ += take;
+        bytes.remove_prefix(take);
+        if (held_ == capacity_ && !passHeld())
+            return false;
+    }
+    return error_ == 0;
+}
+
 bool Output::finish()
 {
-    if (error_ != 0)
+    if (!passHeld() || error_ != 0)
         return false;
     errno = 0;
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) {

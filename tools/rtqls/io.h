@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -68,12 +70,44 @@ private:
     uint64_t position_ = 0;
 };
 
-/* A stream the tool writes its report to. Once a write fails nothing more
- * is written, and the first failure is kept. */
+/*
+ * A stream the tool writes its report to. Once a write fails nothing more
+ * is written, and the first failure is kept. Unless the stream is a
+ * terminal, whose reader sees each line as it comes, bytes wait in a
+ * buffer of the tool's own and reach the stream in pieces of its size, so
+ * a record costs a copy and no call into the C library. The stream must
+ * not have been written to before.
+ */
 class Output {
 public:
-    explicit Output(std::FILE *stream) : stream_(stream) {}
-    bool put(std::string_view bytes);
+    static constexpr size_t bufferSize = 65536;
+
+    explicit Output(std::FILE *stream);
+    /* Hands what is still buffered to the stream. */
+    ~Output();
+    Output(const Output &) = delete;
+    Output &operator=(const Output &) = delete;
+
+    bool put(std::string_view bytes)
+    {
+        if (bytes.size() < room()) {
+            std::memcpy(buffer_.get() + held_, bytes.data(), bytes.size());
+            held_ += bytes.size();
+            return true;
+        }
+        return putSlow(bytes);
+    }
+    /* The bytes, then an LF. */
+    bool putLine(std::string_view bytes)
+    {
+        if (bytes.size() < room()) {
+            std::memcpy(buffer_.get() + held_, bytes.data(), bytes.size());
+            buffer_[held_ + bytes.size()] = '\n';
+            held_ += bytes.size() + 1;
+            return true;
+        }
+        return putSlow(bytes) && putSlow("\n");
+    }
     /* Writes out what is buffered; false when anything failed. */
     bool finish();
     bool failed() const { return error_ != 0; }
@@ -81,10 +115,18 @@ public:
     /* A reader that went away: the end a pipeline such as `| head` expects,
      * told to nobody. */
     bool readerGone() const;
-    std::FILE *stream() const { return stream_; }
 
 private:
+    // 0 for a terminal and after a failure: every put takes the slow way.
+    size_t room() const { return capacity_ - held_; }
+    bool putSlow(std::string_view bytes);
+    bool pass(const char *data, size_t size);
+    bool passHeld();
+
     std::FILE *stream_;
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0;
+    size_t held_ = 0;
     int error_ = 0;
 };
 

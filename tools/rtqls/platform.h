@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace rtqls::platform {
@@ -24,6 +25,12 @@ constexpr Handle noHandle = -1;
 /* Standard input and output carry bytes as they are: no line-end
  * translation on the way in or out. Called once, first thing. */
 void rawStandardStreams();
+
+/* Where a C stream writes: a terminal, whose reader wants each line as it
+ * comes; another file, pipe or device of the system; or no descriptor at
+ * all (a stream in memory, whose own buffer holds what it is given). */
+enum class Sink { Terminal, Descriptor, Memory };
+Sink sinkOf(std::FILE *stream);
 
 /* Standard input; never closed by the tool. */
 Handle standardInput();

@@ -28,6 +28,14 @@ void rawStandardStreams()
     // POSIX streams never translate line ends.
 }
 
+Sink sinkOf(std::FILE *stream)
+{
+    const int fd = fileno(stream);
+    if (fd < 0)
+        return Sink::Memory;
+    return isatty(fd) == 1 ? Sink::Terminal : Sink::Descriptor;
+}
+
 Handle standardInput()
 {
     return 0;

@@ -80,6 +80,14 @@ void rawStandardStreams()
     _setmode(_fileno(stdin), _O_BINARY);
 }
 
+Sink sinkOf(std::FILE *stream)
+{
+    const int fd = _fileno(stream);
+    if (fd < 0)
+        return Sink::Memory;
+    return _isatty(fd) != 0 ? Sink::Terminal : Sink::Descriptor;
+}
+
 Handle standardInput()
 {
     return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE));
