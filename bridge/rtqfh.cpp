@@ -270,7 +270,7 @@ int slotWrite(LsFile *f, uint32_t length, uint8_t flags, uint32_t count)
     const HandlerRoutine routine = fcb.writeRoutine;
     const unsigned char *item = f->statusItem;
     if (!file.isOpen() || !(fcb.openMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND)) || routine == nullptr ||
-        item == nullptr)
+        item == nullptr || rtq::traceEnabled())
         return file.writeFromArea(length, flags, count);
     fcb.writeLength = length;
     fcb.advanceFlags = flags;
@@ -799,7 +799,7 @@ bool plainWrite(FCD3 *fcd, LsFile *f)
     constexpr unsigned plain = COB_WRITE_BEFORE | COB_WRITE_LINES | 1;
     unsigned char *item = f->diskItem;
     if (load4(reinterpret_cast<unsigned char *>(fcd->opt)) != plain || item == nullptr ||
-        !((f->owed == Owed::Lines && f->owedLines == 1) || f->owed == Owed::Nothing))
+        !((f->owed == Owed::Lines && f->owedLines == 1) || f->owed == Owed::Nothing) || rtq::traceEnabled())
         return false;
     unsigned char *record = fcd->recPtr;
     rtq::File &file = *f->file;
