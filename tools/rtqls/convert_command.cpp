@@ -1,21 +1,12 @@
 /*
- * rtqls convert: OUT written as the handler writes IN's lines, one WRITE
- * per line, under a temporary name beside OUT and renamed to OUT once whole,
- * so that a refused line or a failure leaves no OUT (and an existing OUT as
- * it was) and no temporary file.
+ * rtqls convert: its options, its help, and its messages.
  */
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "byte_cursor.h"
 #include "commands.h"
-#include "io.h"
+#include "convert.h"
 #include "options.h"
-#include "replace.h"
-#include "rtqrlib/rtq_host.h"
 #include "script.h"
-#include "status.h"
 
 namespace rtqls {
 namespace {
@@ -39,147 +30,6 @@ const char convertHelp[] =
     "                     left of OUT. Without it, the longest line of IN.\n"
     "  --to-lf            end each line with LF alone, for a system that wants it\n";
 
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-/* The next line of text: its first `keep` bytes into line, its whole
- * length into length. False at the end of the text. */
-bool nextLine(ByteCursor &bytes, std::string &line, size_t keep, uint64_t &length)
-{
-    if (bytes.atTextEnd())
-        return false;
-    line.clear();
-    length = 0;
-    while (!bytes.atTextEnd() && bytes.takeLineEnd() == LineEnd::None) {
-        int b = bytes.get();
-        if (line.size() < keep)
-            line.push_back(char(b));
-        ++length;
-    }
-    return true;
-}
-
-Input openInput(const std::string &name)
-{
-    if (handlerRefuses(name))
-        throw Failure("cannot read '" + name + "': " + refusedName);
-    Input in(handlerName(name));
-    if (!in.ok() || !in.isRegular())
-        throw Failure("cannot read '" + name + "': " + (in.ok() ? "not a regular file" : std::strerror(in.error())));
-    return in;
-}
-
-void readFailed(const std::string &name, const Input &in)
-{
-    throw Failure("reading '" + name + "' failed: " + std::strerror(in.error()));
-}
-
-/* The longest line of IN, as the record length when none is given. */
-uint32_t longestLine(const std::string &name)
-{
-    Input in = openInput(name);
-    ByteCursor bytes(in, in.size());
-    std::string none;
-    uint64_t length = 0, longest = 1, line = 0;
-    while (nextLine(bytes, none, 0, length)) {
-        ++line;
-        if (length > maxRecordLength)
-            throw Failure("line " + std::to_string(line) + " of '" + name + "' has " + std::to_string(length) +
-                          " bytes, more than the longest record (" + std::to_string(maxRecordLength) + ")");
-        longest = length > longest ? length : longest;
-    }
-    if (bytes.failed())
-        readFailed(name, in);
-    return uint32_t(longest);
-}
-
-/* IN's lines, one WRITE each, into the file `into`. */
-void writeLines(const std::string &inName, const std::string &into, uint32_t recordLength)
-{
-    Input in = openInput(inName);
-    ByteCursor bytes(in, in.size());
-    rtq::FileSpec spec;
-    spec.name = into;
-    spec.maxRecordLength = recordLength;
-    rtq::File file(spec);
-    int status = file.open(rtq::OpenMode::Output);
-    if (unsuccessful(status))
-        throw Failure("OPEN OUTPUT of '" + into + "' gave " + described(status));
-    std::string line;
-    uint64_t length = 0;
-    for (uint64_t number = 1; nextLine(bytes, line, size_t(recordLength) + 1, length); ++number) {
-        status = file.write(line);
-        if (unsuccessful(status)) {
-            std::string why = "line " + std::to_string(number) + ": WRITE gave " + described(status);
-            if (length > recordLength)
-                why += ": the line has " + std::to_string(length) + " bytes, the record length is " +
-                       std::to_string(recordLength);
-            throw Failure(why);
-        }
-    }
-    if (bytes.failed())
-        readFailed(inName, in);
-    status = file.close();
-    if (unsuccessful(status))
-        throw Failure("CLOSE of '" + into + "' gave " + described(status));
-}
-
-/* from's bytes into to, each CR LF made LF. */
-void copyToLf(const std::string &from, const std::string &to)
-{
-    Input in = openInput(from);
-    ByteCursor bytes(in, in.size());
-    std::FILE *out = std::fopen(to.c_str(), "wb");
-    if (out == nullptr)
-        throw Failure("cannot write '" + to + "': " + std::strerror(errno));
-    bool written = true;
-    while (written && bytes.peek() >= 0) {
-        int b = bytes.takeLineEnd() != LineEnd::None ? '\n' : bytes.get();
-        written = std::putc(b, out) != EOF;
-    }
-    int error = errno;
-    if (std::fclose(out) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (bytes.failed())
-        readFailed(from, in);
-    if (!written)
-        throw Failure("cannot write '" + to + "': " + std::strerror(error));
-}
-
-/* Temporary files beside OUT, removed unless committed. */
-struct Temporaries {
-    std::string names[2];
-    ~Temporaries()
-    {
-        for (const std::string &name : names)
-            if (!name.empty())
-                std::remove(name.c_str());
-    }
-};
-
-void convert(const std::string &inName, const std::string &outName, uint32_t recordLength, bool toLf)
-{
-    const std::string target = handlerName(outName);
-    if (handlerRefuses(outName) || target.empty())
-        throw Failure("cannot write '" + outName + "': " + refusedName);
-    Temporaries temporaries;
-    temporaries.names[0] = replace::createBeside(target);
-    writeLines(inName, temporaries.names[0], recordLength);
-    int last = 0;
-    if (toLf) {
-        temporaries.names[1] = replace::createBeside(target);
-        copyToLf(temporaries.names[0], temporaries.names[1]);
-        last = 1;
-    }
-    int error = 0;
-    if (!replace::commit(temporaries.names[last], target, error))
-        throw Failure("cannot rename the new file to '" + target + "': " + std::strerror(error));
-    temporaries.names[last].clear();
-}
-
 }  // namespace
 
 int convertCommand(const Args &args)
@@ -195,8 +45,8 @@ int convertCommand(const Args &args)
             uint32_t n = parsed.values.count("--record-length")
                              ? numberOption(parsed, "--record-length", 80, 1, maxRecordLength)
                              : longestLine(inName);
-            convert(inName, outName, n, parsed.flags.count("--to-lf") > 0);
-        } catch (const Failure &failure) {
+            convertFile(inName, outName, n, parsed.flags.count("--to-lf") > 0);
+        } catch (const ConvertFailure &failure) {
             std::fprintf(stderr, "rtqls convert: %s; '%s' not written\n", failure.what(), outName.c_str());
             return int(exitFailed);
         }
