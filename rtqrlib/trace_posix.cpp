@@ -1,8 +1,8 @@
 /*
  * The POSIX side of the verb trace: the trace opened O_APPEND (each line
  * one write(2), so lines of many processes never mix), the clock, and the
- * process and thread numbers (the kernel's thread id on Linux, as ps and
- * /proc show it).
+ * process and thread numbers (the kernel's thread id, as ps and /proc
+ * show it).
  */
 #include "rtqrlib/trace_platform.h"
 
@@ -21,6 +21,7 @@ namespace {
 
 int sink = -1;
 int lastFailure = 0;
+thread_local unsigned long long cachedThreadId = 0;
 
 }  // namespace
 
@@ -71,11 +72,14 @@ unsigned long long processId()
 
 unsigned long long threadId()
 {
-#ifdef SYS_gettid
-    return static_cast<unsigned long long>(syscall(SYS_gettid));
-#else
-    return (unsigned long long)pthread_self();
-#endif
+    // A thread keeps its id for life, and the one thread a fork leaves in
+    // the child keeps its thread-local storage but gets a new id: the cache
+    // is emptied there.
+    static pthread_once_t once = PTHREAD_ONCE_INIT;
+    pthread_once(&once, [] { pthread_atfork(nullptr, nullptr, [] { cachedThreadId = 0; }); });
+    if (cachedThreadId == 0)
+        cachedThreadId = static_cast<unsigned long long>(syscall(SYS_gettid));
+    return cachedThreadId;
 }
 
 void lastError(char *why, size_t whySize)

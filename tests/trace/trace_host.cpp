@@ -3,8 +3,12 @@
  * two threads each write a file of their own while the main thread runs
  * declaratives that end abnormally, one of them after verbs of its own on
  * another file. Usage: rtq_trace_host DIR. Exit status 0 when every
- * statement gave the status it should.
+ * statement gave the status it should. Last, a forked child opens and
+ * closes a file.
  */
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -74,5 +78,13 @@ int main(int argc, char **argv)
 
     one.join();
     two.join();
+    // A child of this process traces under its own numbers.
+    pid_t child = fork();
+    if (child == 0) {
+        rtq::File file(spec(dir + "/child.dat", 5));
+        _exit(file.open(rtq::OpenMode::Output) == 0 && file.close() == 0 ? 0 : 1);
+    }
+    int childStatus = -1;
+    expect("the child", child > 0 && waitpid(child, &childStatus, 0) == child ? childStatus : -1, 0);
     return failures == 0 ? 0 : 1;
 }

@@ -3,7 +3,7 @@
  * with RTQ_TRACE set: threads writing at once get whole lines each, with
  * their own thread number; a declarative that ends abnormally still has its
  * verb's line, before the lines of verbs it ran itself, and the verbs after
- * it are traced as before.
+ * it are traced as before; a forked child traces under its own numbers.
  */
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,6 +68,13 @@ TEST_F(TraceTest, ThreadsAndAbnormalDeclarativesEachGetTheirOwnWholeLines)
         EXPECT_EQ(byFile[name].back()[3], "CLOSE");
     }
     EXPECT_NE(*threadsOf["t1.dat"].begin(), *threadsOf["t2.dat"].begin());
+    // The forked child: a process of its own, whose one thread is its main
+    // thread (the thread number is the process number), not the parent's.
+    ASSERT_EQ(byFile["child.dat"].size(), 2u);
+    for (const Fields &line : byFile["child.dat"]) {
+        EXPECT_EQ(line[2], line[1]) << "the child's thread number";
+        EXPECT_NE(line[1], byFile["decl.dat"].front()[1]);
+    }
 
     // The main thread's verbs, in order: VERB PHRASE ASKED DONE STATUS USE NAME.
     std::vector<std::string> mainThread;
