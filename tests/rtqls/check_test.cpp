@@ -4,40 +4,26 @@
  * out from the bytes by itself; convert must write each line as the
  * handler writes it, and what it writes must check clean; a refused
  * conversion must leave nothing behind; a 1 GiB file is checked in fixed
- * memory. And the trace of rtqls's verbs: one line per statement of a
- * script, the statuses the script printed, nothing else changed.
+ * memory.
  */
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <ostream>
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "temp_dir_test.h"
-#include "test_files.h"
-#include "test_process.h"
+#include "rtqls_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testfiles::readFile;
 using testfiles::writeFile;
-
-struct Outcome {
-    int exit = -1;
-    std::string out, err;
-    long peakKb = 0;
-};
 
 /* The number after "key": in rtqls check's JSON (the first one after
  * `after`, when given); -1 when absent. */
@@ -55,49 +41,7 @@ bool jsonTrue(const std::string &json, const std::string &key)
     return json.find("\"" + key + "\": true") != std::string::npos;
 }
 
-class CheckTest : public TempDirTest {
-protected:
-    Outcome rtqls(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
-                  rlim_t addressSpace = 0)
-    {
-        const std::string outPath = path(".out"), errPath = path(".err");
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const std::string where = dir();
-        pid_t pid = testprocess::start(RTQLS_PROGRAM, args, -1, out, err, [&] {
-            if (chdir(where.c_str()) != 0)
-                _exit(126);
-            unsetenv("RTQ_TRACE");
-            for (const std::string &setting : env)
-                putenv(const_cast<char *>(setting.c_str()));
-            struct rlimit limit = {addressSpace, addressSpace};
-            if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(126);
-        });
-        close(out);
-        close(err);
-        Outcome o;
-        int status = 0;
-        struct rusage usage {};
-        if (pid > 0 && wait4(pid, &status, 0, &usage) == pid)
-            o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.peakKb = usage.ru_maxrss;
-        o.out = readFile(outPath);
-        o.err = readFile(errPath);
-        unlink(outPath.c_str());
-        unlink(errPath.c_str());
-        return o;
-    }
-
-    std::vector<std::string> entries()
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(dir()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+class CheckTest : public RtqlsProcess {};
 
 // ------------------------------------------------------------ the model
 
@@ -328,91 +272,6 @@ TEST_F(CheckTest, AGibibyteFileIsCheckedInFixedMemory)
     EXPECT_EQ(jsonNumber(o.out, "count", "nul"), 1) << o.out;
     // A few MiB of program and libraries; nothing in proportion to the file.
     EXPECT_LT(o.peakKb, 32 * 1024) << "peak resident size in KiB";
-}
-
-// ------------------------------------------------------------ the trace
-
-std::vector<std::vector<std::string>> traceLines(const std::string &text)
-{
-    std::vector<std::vector<std::string>> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::vector<std::string> fields;
-        for (std::string word; words >> word;)
-            fields.push_back(word);
-        out.push_back(fields);
-    }
-    return out;
-}
-
-const char kScript[] =
-    "SELECT F ASSIGN TO \"t.dat\" RECORD 5.\n"
-    "OPEN OUTPUT F.\n"
-    "WRITE F FROM \"AB\".\n"
-    "WRITE F FROM \"TOOLONG\". *> expect 44\n"
-    "WRITE F FROM \"C\" AFTER 2 LINES.\n"
-    "WRITE F FROM \"D\" AFTER PAGE.\n"
-    "CLOSE F REEL.\n"
-    "CLOSE F.\n"
-    "OPEN INPUT F.\n"
-    "READ F.\n"
-    "READ F.\n"
-    "READ F.\n"
-    "READ F. *> expect 10\n"
-    "READ F. *> expect 46\n"
-    "CLOSE F UNIT.\n"
-    "CLOSE F.\n";
-
-TEST_F(CheckTest, TraceHasALinePerStatementAndChangesNothing)
-{
-    writeFile(path("s.rtq"), kScript);
-    Outcome plain = rtqls({"run", "--dir", ".", "s.rtq"});
-    ASSERT_EQ(plain.exit, 0) << plain.err;
-    const std::string plainFile = readFile(path("t.dat"));
-    Outcome traced = rtqls({"run", "--dir", ".", "s.rtq"}, {"RTQ_TRACE=trace.log"});
-    EXPECT_EQ(traced.exit, 0);
-    EXPECT_EQ(traced.out, plain.out);
-    EXPECT_EQ(traced.err, plain.err);
-    EXPECT_EQ(readFile(path("t.dat")), plainFile);
-
-    struct Want {
-        const char *verb, *phrase, *asked, *done, *status, *use;
-    };
-    const std::vector<Want> want = {
-        {"OPEN", "OUTPUT", "-", "-", "00", "-"},  {"WRITE", "-", "2", "2", "00", "-"},
-        {"WRITE", "-", "7", "0", "44", "USE"},    {"WRITE", "LINES=2", "1", "1", "00", "-"},
-        {"WRITE", "PAGE", "1", "1", "00", "-"},   {"CLOSE", "REEL", "-", "-", "07", "-"},
-        {"CLOSE", "-", "-", "-", "00", "-"},      {"OPEN", "INPUT", "-", "-", "00", "-"},
-        {"READ", "-", "5", "2", "00", "-"},       {"READ", "-", "5", "0", "00", "-"},
-        {"READ", "-", "5", "4", "00", "-"},       {"READ", "-", "5", "0", "10", "USE"},
-        {"READ", "-", "5", "0", "46", "USE"},     {"CLOSE", "UNIT", "-", "-", "07", "-"},
-        {"CLOSE", "-", "-", "-", "00", "-"},
-    };
-    const auto lines = traceLines(readFile(path("trace.log")));
-    ASSERT_EQ(lines.size(), want.size()) << readFile(path("trace.log"));
-    for (size_t i = 0; i < want.size(); ++i) {
-        const Want &w = want[i];
-        EXPECT_EQ(lines[i], (std::vector<std::string>{lines[i][0], lines[i][1], lines[i][2], w.verb, w.phrase,
-                                                      w.asked, w.done, w.status, w.use, "t.dat"}))
-            << "line " << i + 1;
-        EXPECT_EQ(lines[i][0].size(), 27u) << lines[i][0];  // 2026-12-15T09:41:02.123456Z
-    }
-}
-
-TEST_F(CheckTest, ATraceThatCannotBeWrittenIsToldOnceAndChangesNothing)
-{
-    writeFile(path("s.rtq"), kScript);
-    Outcome plain = rtqls({"run", "--dir", ".", "s.rtq"});
-    for (const char *where : {"RTQ_TRACE=no-such-dir/trace.log", "RTQ_TRACE=/dev/full"}) {
-        Outcome o = rtqls({"run", "--dir", ".", "s.rtq"}, {where});
-        EXPECT_EQ(o.exit, plain.exit) << where;
-        EXPECT_EQ(o.out, plain.out) << where;
-        const std::string told = "rtqrlib: the trace " + std::string(where) + " cannot be written";
-        ASSERT_EQ(o.err.find(told), 0u) << o.err;
-        EXPECT_EQ(o.err.find(told, 1), std::string::npos) << o.err;
-        EXPECT_EQ(o.err.substr(o.err.find('\n') + 1), plain.err) << where;
-    }
 }
 
 }  // namespace
