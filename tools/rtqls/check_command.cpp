@@ -51,6 +51,8 @@ int checkCommand(const Args &args)
         Findings f = checkFile(parsed.operand, n);
         if (!f.failure.empty())
             std::fprintf(stderr, "rtqls check: '%s': %s\n", parsed.operand.c_str(), f.failure.c_str());
+        if (!f.started)
+            return int(exitFailed);
         Output out(stdout);
         if (parsed.flags.count("--json"))
             reportJson(f, out);

@@ -38,6 +38,8 @@ void finding(Output &out, const char *what, const LineList &list)
 
 std::string verdict(const Findings &f)
 {
+    if (!f.failure.empty())
+        return "not finished";
     if (f.clean())
         return "reads back one record per line, nothing lost";
     std::string why;

@@ -186,6 +186,7 @@ Findings checkFile(const std::string &name, uint32_t recordLength)
         return f;
     }
     ByteCursor bytes(in, f.bytes);
+    f.started = true;
     readThrough(file, bytes, f);
     status = file.close();
     if (unsuccessful(status) && f.failure.empty())

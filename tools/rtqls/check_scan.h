@@ -43,8 +43,10 @@ struct Findings {
     uint64_t noLineEnd = 0;      // the last line, when it has no line end
     LineList loneCr, ctrlZInside, nul, formFeed, tab, trailingWhiteSpace;
     bool ctrlZAtEnd = false;
-    /* Set when the check could not finish: the reason. */
+    /* Set when the check could not finish: the reason; with started false,
+     * it could not begin (the file cannot be opened). */
     std::string failure;
+    bool started = false;
 
     /* The file reads back one record per line with nothing lost. */
     bool clean() const
