@@ -20,7 +20,8 @@ namespace rtq::trace::platform {
 namespace {
 
 int sink = -1;
-int lastFailure = 0;
+// Per thread: two threads may fail at once.
+thread_local int lastFailure = 0;
 thread_local unsigned long long cachedThreadId = 0;
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace rtq::trace::platform {
 namespace {
 
 HANDLE sink = INVALID_HANDLE_VALUE;
-DWORD lastFailure = 0;
+// Per thread: two threads may fail at once.
+thread_local DWORD lastFailure = 0;
 
 void describeError(DWORD code, char *why, size_t whySize)
 {
