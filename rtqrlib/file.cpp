@@ -141,10 +141,9 @@ int File::callSlot(HandlerRoutine routine)
 
 int File::open(OpenMode mode)
 {
-    trace::Call call;
-    trace::begin(call, this, trace::Verb::Open, 0, static_cast<uint16_t>(mode));
+    trace::begin(this, trace::Verb::Open, 0, static_cast<uint16_t>(mode));
     if (open_)
-        return trace::end(call, refuse(RTQ_HOST_ALREADY_OPEN));
+        return trace::end(this, refuse(RTQ_HOST_ALREADY_OPEN));
     if (openFailed_) {
         // What the failed OPEN left behind must not steer this one.
         clearHandlerState(&fcb_);
@@ -175,15 +174,14 @@ int File::open(OpenMode mode)
         openFailed_ = true;
     }
     reportStatus(&fcb_, &ctx_);
-    return trace::end(call, status());
+    return trace::end(this, status());
 }
 
 int File::read()
 {
-    trace::Call call;
-    trace::begin(call, this, trace::Verb::Read);
+    trace::begin(this, trace::Verb::Read);
     if (!open_ || !(fcb_.openMode & readableModes))
-        return trace::end(call, refuse(RTQ_HOST_READ_NOT_ALLOWED));
+        return trace::end(this, refuse(RTQ_HOST_READ_NOT_ALLOWED));
     if (absentOptionalInput_) {
         // No file, so no stream: the host gives AT END itself.
         if (fcb_.stateFlags & RTQ_STATE_AT_END) {
@@ -194,9 +192,9 @@ int File::read()
             fcb_.stateFlags |= RTQ_STATE_AT_END;
         }
         reportStatus(&fcb_, &ctx_);
-        return trace::end(call, status());
+        return trace::end(this, status());
     }
-    return trace::end(call, callSlot(fcb_.readRoutine));
+    return trace::end(this, callSlot(fcb_.readRoutine));
 }
 
 int File::read(std::span<char> out, size_t &length)
@@ -227,14 +225,13 @@ std::string_view File::paddedRecord() const
 int File::writeData(const char *data, size_t length, uint8_t flags, uint32_t count)
 {
     const uint32_t asked = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
-    trace::Call call;
-    trace::begin(call, this, trace::Verb::Write, asked, count, flags);
+    trace::begin(this, trace::Verb::Write, asked, count, flags);
     if (!open_ || !(fcb_.openMode & writableModes))
-        return trace::end(call, refuse(RTQ_HOST_WRITE_NOT_ALLOWED));
+        return trace::end(this, refuse(RTQ_HOST_WRITE_NOT_ALLOWED));
     // A record longer than the area is refused by its length alone, so only
     // what fits needs to be there.
     std::memcpy(area_.get(), data, length < areaSize_ ? length : areaSize_);
-    return trace::end(call, callWrite(asked, flags, count));
+    return trace::end(this, callWrite(asked, flags, count));
 }
 
 int File::callWrite(uint32_t length, uint8_t flags, uint32_t count)
@@ -262,11 +259,10 @@ int File::writeAfterPage(std::string_view record)
 
 int File::writeFromArea(uint32_t length, uint8_t advanceFlags, uint32_t advanceCount)
 {
-    trace::Call call;
-    trace::begin(call, this, trace::Verb::Write, length, advanceCount, advanceFlags);
+    trace::begin(this, trace::Verb::Write, length, advanceCount, advanceFlags);
     if (!open_ || !(fcb_.openMode & writableModes))
-        return trace::end(call, refuse(RTQ_HOST_WRITE_NOT_ALLOWED));
-    return trace::end(call, callWrite(length, advanceFlags, advanceCount));
+        return trace::end(this, refuse(RTQ_HOST_WRITE_NOT_ALLOWED));
+    return trace::end(this, callWrite(length, advanceFlags, advanceCount));
 }
 
 int File::closeWith(uint16_t options)
@@ -290,23 +286,20 @@ int File::closeWith(uint16_t options)
 
 int File::close()
 {
-    trace::Call call;
-    trace::begin(call, this, trace::Verb::Close);
-    return trace::end(call, closeWith(0));
+    trace::begin(this, trace::Verb::Close);
+    return trace::end(this, closeWith(0));
 }
 
 int File::closeReel()
 {
-    trace::Call call;
-    trace::begin(call, this, trace::Verb::CloseReel);
-    return trace::end(call, closeWith(RTQ_OPTION_REEL_OR_UNIT));
+    trace::begin(this, trace::Verb::CloseReel);
+    return trace::end(this, closeWith(RTQ_OPTION_REEL_OR_UNIT));
 }
 
 int File::closeUnit()
 {
-    trace::Call call;
-    trace::begin(call, this, trace::Verb::CloseUnit);
-    return trace::end(call, closeWith(RTQ_OPTION_REEL_OR_UNIT));
+    trace::begin(this, trace::Verb::CloseUnit);
+    return trace::end(this, closeWith(RTQ_OPTION_REEL_OR_UNIT));
 }
 
 void File::genericClose()

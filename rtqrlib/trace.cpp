@@ -35,11 +35,8 @@ std::atomic<bool> given_up{false};
 // RTQ_TRACE as it was read, for the one message.
 char traceName[512];
 
-#ifdef _WIN32
-thread_local Call *innermost = nullptr;
-#else
-__attribute__((tls_model("initial-exec"))) thread_local Call *innermost = nullptr;
-#endif
+// The verb in progress on this thread, when file is not null.
+thread_local Call current{};
 
 void giveUp(const char *why)
 {
@@ -156,28 +153,27 @@ void writeLine(const Call &call, bool declarative)
 
 bool on = readEnvironment();
 
-void start(Call &call)
+void start(File *file, Verb verb, uint32_t length, uint32_t count, uint8_t flags)
 {
-    call.outer = innermost;
-    innermost = &call;
+    current = Call{file, length, count, flags, verb};
 }
 
-void finish(Call &call)
+void finish(File *file)
 {
-    if (call.written)
-        return;
-    innermost = call.outer;
+    if (current.file != file)
+        return;  // its declarative has written its line
+    const Call call = current;
+    current.file = nullptr;
     writeLine(call, false);
 }
 
 void declarativeRuns(File *file)
 {
-    Call *call = innermost;
-    if (!on || call == nullptr || call->file != file || call->written)
+    if (!on || current.file != file)
         return;
-    call->written = true;
-    innermost = call->outer;
-    writeLine(*call, true);
+    const Call call = current;
+    current.file = nullptr;
+    writeLine(call, true);
 }
 
 }  // namespace trace
