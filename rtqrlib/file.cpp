@@ -25,6 +25,19 @@ constexpr uint16_t readableModes = RTQ_MODE_INPUT | RTQ_MODE_IO;
 constexpr uint16_t writableModes = RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND;
 constexpr size_t statusItemOffset = 4;
 
+uint32_t clampedLength(size_t length)
+{
+    return length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
+}
+
+// A WRITE's request, handed through the trace to the verb again.
+struct WriteRequest {
+    const char *data;
+    size_t length;
+    uint8_t flags;
+    uint32_t count;
+};
+
 uint8_t encodingBits(StatusEncoding encoding)
 {
     switch (encoding) {
@@ -141,9 +154,11 @@ int File::callSlot(HandlerRoutine routine)
 
 int File::open(OpenMode mode)
 {
-    trace::begin(this, trace::Verb::Open, 0, static_cast<uint16_t>(mode));
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::Open, 0, static_cast<uint16_t>(mode), 0, &mode,
+                             [](File *f, const void *m) { return f->open(*static_cast<const OpenMode *>(m)); });
     if (open_)
-        return trace::end(this, refuse(RTQ_HOST_ALREADY_OPEN));
+        return refuse(RTQ_HOST_ALREADY_OPEN);
     if (openFailed_) {
         // What the failed OPEN left behind must not steer this one.
         clearHandlerState(&fcb_);
@@ -174,14 +189,15 @@ int File::open(OpenMode mode)
         openFailed_ = true;
     }
     reportStatus(&fcb_, &ctx_);
-    return trace::end(this, status());
+    return status();
 }
 
 int File::read()
 {
-    trace::begin(this, trace::Verb::Read);
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::Read, 0, 0, 0, nullptr, [](File *f, const void *) { return f->read(); });
     if (!open_ || !(fcb_.openMode & readableModes))
-        return trace::end(this, refuse(RTQ_HOST_READ_NOT_ALLOWED));
+        return refuse(RTQ_HOST_READ_NOT_ALLOWED);
     if (absentOptionalInput_) {
         // No file, so no stream: the host gives AT END itself.
         if (fcb_.stateFlags & RTQ_STATE_AT_END) {
@@ -192,9 +208,9 @@ int File::read()
             fcb_.stateFlags |= RTQ_STATE_AT_END;
         }
         reportStatus(&fcb_, &ctx_);
-        return trace::end(this, status());
+        return status();
     }
-    return trace::end(this, callSlot(fcb_.readRoutine));
+    return callSlot(fcb_.readRoutine);
 }
 
 int File::read(std::span<char> out, size_t &length)
@@ -224,14 +240,19 @@ std::string_view File::paddedRecord() const
 
 int File::writeData(const char *data, size_t length, uint8_t flags, uint32_t count)
 {
-    const uint32_t asked = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
-    trace::begin(this, trace::Verb::Write, asked, count, flags);
+    if (trace::wanted()) {
+        const WriteRequest w{data, length, flags, count};
+        return trace::around(this, trace::Verb::Write, clampedLength(length), count, flags, &w, [](File *f, const void *r) {
+            auto *w = static_cast<const WriteRequest *>(r);
+            return f->writeData(w->data, w->length, w->flags, w->count);
+        });
+    }
     if (!open_ || !(fcb_.openMode & writableModes))
-        return trace::end(this, refuse(RTQ_HOST_WRITE_NOT_ALLOWED));
+        return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
     // A record longer than the area is refused by its length alone, so only
     // what fits needs to be there.
     std::memcpy(area_.get(), data, length < areaSize_ ? length : areaSize_);
-    return trace::end(this, callWrite(asked, flags, count));
+    return callWrite(clampedLength(length), flags, count);
 }
 
 int File::callWrite(uint32_t length, uint8_t flags, uint32_t count)
@@ -259,10 +280,16 @@ int File::writeAfterPage(std::string_view record)
 
 int File::writeFromArea(uint32_t length, uint8_t advanceFlags, uint32_t advanceCount)
 {
-    trace::begin(this, trace::Verb::Write, length, advanceCount, advanceFlags);
+    if (trace::wanted()) {
+        const WriteRequest w{nullptr, length, advanceFlags, advanceCount};
+        return trace::around(this, trace::Verb::Write, length, advanceCount, advanceFlags, &w, [](File *f, const void *r) {
+            auto *w = static_cast<const WriteRequest *>(r);
+            return f->writeFromArea(uint32_t(w->length), w->flags, w->count);
+        });
+    }
     if (!open_ || !(fcb_.openMode & writableModes))
-        return trace::end(this, refuse(RTQ_HOST_WRITE_NOT_ALLOWED));
-    return trace::end(this, callWrite(length, advanceFlags, advanceCount));
+        return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
+    return callWrite(length, advanceFlags, advanceCount);
 }
 
 int File::closeWith(uint16_t options)
@@ -286,20 +313,23 @@ int File::closeWith(uint16_t options)
 
 int File::close()
 {
-    trace::begin(this, trace::Verb::Close);
-    return trace::end(this, closeWith(0));
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::Close, 0, 0, 0, nullptr, [](File *f, const void *) { return f->close(); });
+    return closeWith(0);
 }
 
 int File::closeReel()
 {
-    trace::begin(this, trace::Verb::CloseReel);
-    return trace::end(this, closeWith(RTQ_OPTION_REEL_OR_UNIT));
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::CloseReel, 0, 0, 0, nullptr, [](File *f, const void *) { return f->closeReel(); });
+    return closeWith(RTQ_OPTION_REEL_OR_UNIT);
 }
 
 int File::closeUnit()
 {
-    trace::begin(this, trace::Verb::CloseUnit);
-    return trace::end(this, closeWith(RTQ_OPTION_REEL_OR_UNIT));
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::CloseUnit, 0, 0, 0, nullptr, [](File *f, const void *) { return f->closeUnit(); });
+    return closeWith(RTQ_OPTION_REEL_OR_UNIT);
 }
 
 void File::genericClose()

@@ -35,8 +35,10 @@ std::atomic<bool> given_up{false};
 // RTQ_TRACE as it was read, for the one message.
 char traceName[512];
 
-// The verb in progress on this thread, when file is not null.
+// The verb in progress on this thread, when file is not null, and whether
+// its body is running.
 thread_local Call current{};
+thread_local bool inside = false;
 
 void giveUp(const char *why)
 {
@@ -153,18 +155,24 @@ void writeLine(const Call &call, bool declarative)
 
 bool on = readEnvironment();
 
-void start(File *file, Verb verb, uint32_t length, uint32_t count, uint8_t flags)
+bool inVerb()
 {
-    current = Call{file, length, count, flags, verb};
+    return inside;
 }
 
-void finish(File *file)
+int around(File *file, Verb verb, uint32_t length, uint32_t count, uint8_t flags, const void *args,
+           int (*body)(File *, const void *))
 {
-    if (current.file != file)
-        return;  // its declarative has written its line
-    const Call call = current;
-    current.file = nullptr;
-    writeLine(call, false);
+    current = Call{file, length, count, flags, verb};
+    inside = true;
+    const int status = body(file, args);
+    inside = false;
+    if (current.file == file) {  // else its declarative has written its line
+        const Call call = current;
+        current.file = nullptr;
+        writeLine(call, false);
+    }
+    return status;
 }
 
 void declarativeRuns(File *file)
@@ -173,6 +181,7 @@ void declarativeRuns(File *file)
         return;
     const Call call = current;
     current.file = nullptr;
+    inside = false;  // the declarative's own verbs are traced
     writeLine(call, true);
 }
 

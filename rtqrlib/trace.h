@@ -3,11 +3,12 @@
  * is loaded, every verb of a File writes one line (see trace.cpp for its
  * format); without it a verb pays one test of a constant flag.
  *
- * A verb's facts wait in the thread's one slot for its end. One slot is
- * enough: the only code that runs inside a verb is its declarative, and
- * the verb's line is written, and the slot emptied, before that runs. So a
+ * A traced verb runs through around(), out of line, which keeps the verb's
+ * facts in the thread's one slot and runs the verb's body. One slot is
+ * enough: the only code that runs inside a verb is its declarative, and the
+ * verb's line is written, and the slot emptied, before that runs. So a
  * declarative's own verbs find the slot free, and one that ends abnormally
- * (leaving its verb by longjmp, never to reach its end) leaves nothing
+ * (leaving its verb by longjmp, never to return to around()) leaves nothing
  * behind.
  */
 #ifndef RTQ_TRACE_H
@@ -34,22 +35,19 @@ struct Call {
 // Set once, while the library is loaded, and never again.
 extern bool on;
 
-void start(File *file, Verb verb, uint32_t length, uint32_t count, uint8_t flags);
-void finish(File *file);
+/* True on the thread while around() runs a verb's body. */
+bool inVerb();
 
-inline void begin(File *file, Verb verb, uint32_t length = 0, uint32_t count = 0, uint8_t flags = 0)
+/* The verb's own entry: run it through around() first. */
+inline bool wanted()
 {
-    if (on)
-        start(file, verb, length, count, flags);
+    return on && !inVerb();
 }
 
-/* The verb's status, passed through once its line is written. */
-inline int end(File *file, int status)
-{
-    if (on)
-        finish(file);
-    return status;
-}
+/* Runs body(file, args), the verb again (which, inside, runs untraced), and
+ * writes the verb's line around it. */
+int around(File *file, Verb verb, uint32_t length, uint32_t count, uint8_t flags, const void *args,
+           int (*body)(File *, const void *));
 
 /* Writes the line of the verb in progress on this file, marked as having
  * run its declarative, and empties the slot. */
