@@ -35,8 +35,9 @@ inline int slotWrite(LsFile &f, const unsigned char *record, uint32_t length, co
     const HandlerRoutine routine = fcb.writeRoutine;
     const unsigned char *item = f.statusItem;
     int status;
+    // A traced WRITE goes through the host, which writes the trace line.
     if (!file.isOpen() || !(fcb.openMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND)) || routine == nullptr ||
-        item == nullptr) {
+        item == nullptr || rtq::traceEnabled()) {
         status = file.writeFromArea(length, w.flags, w.count);
     } else {
         fcb.writeLength = length;

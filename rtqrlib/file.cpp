@@ -12,6 +12,7 @@
 
 #include "rtqrlib/rtq_host.h"
 #include "rtqrlib/status.h"
+#include "rtqrlib/trace.h"
 
 namespace rtq {
 
@@ -23,6 +24,19 @@ const char fileTag = 'F';
 constexpr uint16_t readableModes = RTQ_MODE_INPUT | RTQ_MODE_IO;
 constexpr uint16_t writableModes = RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND;
 constexpr size_t statusItemOffset = 4;
+
+uint32_t clampedLength(size_t length)
+{
+    return length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
+}
+
+// A WRITE's request, handed through the trace to the verb again.
+struct WriteRequest {
+    const char *data;
+    size_t length;
+    uint8_t flags;
+    uint32_t count;
+};
 
 uint8_t encodingBits(StatusEncoding encoding)
 {
@@ -117,8 +131,10 @@ int File::status() const
 
 void File::runDeclarative(int useArgument)
 {
-    if (declarative_)
+    if (declarative_) {
+        trace::declarativeRuns(this);
         declarative_(*this, useArgument);
+    }
 }
 
 int File::refuse(int status)
@@ -138,6 +154,9 @@ int File::callSlot(HandlerRoutine routine)
 
 int File::open(OpenMode mode)
 {
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::Open, 0, static_cast<uint16_t>(mode), 0, &mode,
+                             [](File *f, const void *m) { return f->open(*static_cast<const OpenMode *>(m)); });
     if (open_)
         return refuse(RTQ_HOST_ALREADY_OPEN);
     if (openFailed_) {
@@ -175,6 +194,8 @@ int File::open(OpenMode mode)
 
 int File::read()
 {
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::Read, 0, 0, 0, nullptr, [](File *f, const void *) { return f->read(); });
     if (!open_ || !(fcb_.openMode & readableModes))
         return refuse(RTQ_HOST_READ_NOT_ALLOWED);
     if (absentOptionalInput_) {
@@ -219,12 +240,19 @@ std::string_view File::paddedRecord() const
 
 int File::writeData(const char *data, size_t length, uint8_t flags, uint32_t count)
 {
+    if (trace::wanted()) {
+        const WriteRequest w{data, length, flags, count};
+        return trace::around(this, trace::Verb::Write, clampedLength(length), count, flags, &w, [](File *f, const void *r) {
+            auto *w = static_cast<const WriteRequest *>(r);
+            return f->writeData(w->data, w->length, w->flags, w->count);
+        });
+    }
     if (!open_ || !(fcb_.openMode & writableModes))
         return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
     // A record longer than the area is refused by its length alone, so only
     // what fits needs to be there.
     std::memcpy(area_.get(), data, length < areaSize_ ? length : areaSize_);
-    return callWrite(length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length), flags, count);
+    return callWrite(clampedLength(length), flags, count);
 }
 
 int File::callWrite(uint32_t length, uint8_t flags, uint32_t count)
@@ -252,6 +280,13 @@ int File::writeAfterPage(std::string_view record)
 
 int File::writeFromArea(uint32_t length, uint8_t advanceFlags, uint32_t advanceCount)
 {
+    if (trace::wanted()) {
+        const WriteRequest w{nullptr, length, advanceFlags, advanceCount};
+        return trace::around(this, trace::Verb::Write, length, advanceCount, advanceFlags, &w, [](File *f, const void *r) {
+            auto *w = static_cast<const WriteRequest *>(r);
+            return f->writeFromArea(uint32_t(w->length), w->flags, w->count);
+        });
+    }
     if (!open_ || !(fcb_.openMode & writableModes))
         return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
     return callWrite(length, advanceFlags, advanceCount);
@@ -278,16 +313,22 @@ int File::closeWith(uint16_t options)
 
 int File::close()
 {
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::Close, 0, 0, 0, nullptr, [](File *f, const void *) { return f->close(); });
     return closeWith(0);
 }
 
 int File::closeReel()
 {
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::CloseReel, 0, 0, 0, nullptr, [](File *f, const void *) { return f->closeReel(); });
     return closeWith(RTQ_OPTION_REEL_OR_UNIT);
 }
 
 int File::closeUnit()
 {
+    if (trace::wanted())
+        return trace::around(this, trace::Verb::CloseUnit, 0, 0, 0, nullptr, [](File *f, const void *) { return f->closeUnit(); });
     return closeWith(RTQ_OPTION_REEL_OR_UNIT);
 }
 

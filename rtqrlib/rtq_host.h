@@ -233,6 +233,12 @@ template <class F> int recoverable(F &&body)
                           const_cast<void *>(static_cast<const void *>(&body)));
 }
 
+/* True when RTQ_TRACE asked for the verb trace as the library was loaded;
+ * the same answer for the life of the process. A caller that reaches a
+ * handler routine without a File's verb must take the verb instead while
+ * this holds, or its statements go untraced. */
+RTQ_API bool traceEnabled() noexcept;
+
 /* Observer of rtqDebugStartMsg (process-wide; null to remove). The line to
  * standard error is written in any case. */
 using DebugStartMsgHook = void (*)(int a, int b, int c, const char *codeSet, void *word1);

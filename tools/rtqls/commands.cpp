@@ -17,6 +17,7 @@
 
 #include "io.h"
 #include "lines.h"
+#include "options.h"
 #include "rtqrlib/rtq_host.h"
 #include "runner.h"
 #include "script.h"
@@ -37,6 +38,8 @@ const char toolHelp[] =
     "  write FILE   write each line of standard input as one record\n"
     "  read FILE    read the file's records, one line each to standard output\n"
     "  dump FILE    show the file's bytes, line controls made visible\n"
+    "  check FILE   what a program will read of the file, and what it may lose\n"
+    "  convert IN OUT  write IN's lines as the handler writes them\n"
     "\n"
     "rtqls COMMAND --help tells more. Exit status: 0 done; 1 a file operation\n"
     "failed, a status was not the one expected, or an input or output failed;\n"
@@ -116,119 +119,6 @@ const char dumpHelp[] =
     "options:\n"
     "  --hex   each line's bytes in hexadecimal in front of it; a line longer\n"
     "          than 64 KiB is shown in pieces of 64 KiB\n";
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-/* The options of one command: flags, options with a value, and the one
- * operand. */
-struct Parsed {
-    std::map<std::string, std::string> values;
-    std::map<std::string, bool> flags;
-    std::string operand;
-    bool help = false;
-};
-
-Parsed parseOptions(const Args &args, std::initializer_list<const char *> flagNames,
-                    std::initializer_list<const char *> valueNames, const char *operandName)
-{
-    Parsed parsed;
-    bool optionsEnded = false;
-    std::vector<std::string> operands;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            parsed.help = true;
-            return parsed;
-        }
-        std::string name = arg, value;
-        bool hasValue = false;
-        if (size_t eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            hasValue = true;
-        }
-        bool known = false;
-        for (const char *flag : flagNames) {
-            if (name == flag) {
-                if (hasValue)
-                    throw UsageError("option " + name + " takes no value");
-                parsed.flags[name] = true;
-                known = true;
-            }
-        }
-        for (const char *option : valueNames) {
-            if (name == option) {
-                if (!hasValue) {
-                    if (i + 1 >= args.size())
-                        throw UsageError("option " + name + " needs a value");
-                    value = args[++i];
-                }
-                parsed.values[name] = value;
-                known = true;
-            }
-        }
-        if (!known)
-            throw UsageError("unknown option '" + arg + "'");
-    }
-    if (operands.empty())
-        throw UsageError(std::string("missing ") + operandName);
-    if (operands.size() > 1)
-        throw UsageError("one " + std::string(operandName) + " only, got also '" + operands[1] + "'");
-    parsed.operand = operands[0];
-    return parsed;
-}
-
-uint32_t numberOption(const Parsed &parsed, const std::string &name, uint32_t fallback, uint32_t low,
-                      uint32_t high)
-{
-    auto found = parsed.values.find(name);
-    if (found == parsed.values.end())
-        return fallback;
-    const std::string &text = found->second;
-    char *end = nullptr;
-    errno = 0;
-    unsigned long long value = text.empty() || text[0] == '-' ? 0 : std::strtoull(text.c_str(), &end, 10);
-    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 || value < low || value > high)
-        throw UsageError(name + " wants a number from " + std::to_string(low) + " to " + std::to_string(high) +
-                         ", not '" + text + "'");
-    return static_cast<uint32_t>(value);
-}
-
-}  // namespace
-
-int showHelp(const char *command, const char *text)
-{
-    // Help that is lost is a failure like any other output's.
-    Output out(stdout);
-    out.put(text);
-    return out.finish() ? int(exitOk) : standardOutputFailed(command, out);
-}
-
-namespace {
-
-/* Runs body with the command's usage errors turned into a message. */
-int guarded(const char *command, const std::function<int()> &body)
-{
-    try {
-        return body();
-    } catch (const UsageError &error) {
-        std::fprintf(stderr, "rtqls %s: %s (see rtqls %s --help)\n", command, error.what(), command);
-        return exitUsage;
-    } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "rtqls %s: not enough memory\n", command);
-        return exitFailed;
-    }
-}
 
 // A script is source text; a larger one is a mistake (a wrong file name).
 constexpr size_t longestScript = 16u << 20;

@@ -19,6 +19,8 @@ int runCommand(const Args &args);
 int writeCommand(const Args &args);
 int readCommand(const Args &args);
 int dumpCommand(const Args &args);
+int checkCommand(const Args &args);
+int convertCommand(const Args &args);
 
 extern const char toolHelp[];
 /* Prints a help text; exit status 1, with the message, when it cannot. */

@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     using namespace rtqls;
     platform::rawStandardStreams();
     if (argc < 2) {
-        std::fprintf(stderr, "rtqls: no command given (run, write, read, dump); see rtqls --help\n");
+        std::fprintf(stderr, "rtqls: no command given (run, write, read, dump, check, convert); see rtqls --help\n");
         return exitUsage;
     }
     std::string command = argv[1];
@@ -26,7 +26,8 @@ int main(int argc, char **argv)
             return showHelp(command.c_str(), toolHelp);
         }
         std::string why;
-        if ((command == "run" || command == "write" || command == "read") && !platform::handlerReachable(why)) {
+        if ((command == "run" || command == "write" || command == "read" || command == "check" ||
+             command == "convert") && !platform::handlerReachable(why)) {
             std::fprintf(stderr, "rtqls %s: %s\n", command.c_str(), why.c_str());
             return exitFailed;
         }
@@ -38,7 +39,11 @@ int main(int argc, char **argv)
             return readCommand(args);
         if (command == "dump")
             return dumpCommand(args);
-        std::fprintf(stderr, "rtqls: unknown command '%s' (run, write, read, dump); see rtqls --help\n",
+        if (command == "check")
+            return checkCommand(args);
+        if (command == "convert")
+            return convertCommand(args);
+        std::fprintf(stderr, "rtqls: unknown command '%s' (run, write, read, dump, check, convert); see rtqls --help\n",
                      command.c_str());
         return exitUsage;
     } catch (const std::exception &error) {
