@@ -30,14 +30,6 @@ uint32_t clampedLength(size_t length)
     return length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
 }
 
-// A WRITE's request, handed through the trace to the verb again.
-struct WriteRequest {
-    const char *data;
-    size_t length;
-    uint8_t flags;
-    uint32_t count;
-};
-
 uint8_t encodingBits(StatusEncoding encoding)
 {
     switch (encoding) {
@@ -155,8 +147,7 @@ int File::callSlot(HandlerRoutine routine)
 int File::open(OpenMode mode)
 {
     if (trace::wanted())
-        return trace::around(this, trace::Verb::Open, 0, static_cast<uint16_t>(mode), 0, &mode,
-                             [](File *f, const void *m) { return f->open(*static_cast<const OpenMode *>(m)); });
+        return trace::traced(this, trace::Verb::Open, 0, static_cast<uint16_t>(mode));
     if (open_)
         return refuse(RTQ_HOST_ALREADY_OPEN);
     if (openFailed_) {
@@ -195,7 +186,7 @@ int File::open(OpenMode mode)
 int File::read()
 {
     if (trace::wanted())
-        return trace::around(this, trace::Verb::Read, 0, 0, 0, nullptr, [](File *f, const void *) { return f->read(); });
+        return trace::traced(this, trace::Verb::Read);
     if (!open_ || !(fcb_.openMode & readableModes))
         return refuse(RTQ_HOST_READ_NOT_ALLOWED);
     if (absentOptionalInput_) {
@@ -240,13 +231,8 @@ std::string_view File::paddedRecord() const
 
 int File::writeData(const char *data, size_t length, uint8_t flags, uint32_t count)
 {
-    if (trace::wanted()) {
-        const WriteRequest w{data, length, flags, count};
-        return trace::around(this, trace::Verb::Write, clampedLength(length), count, flags, &w, [](File *f, const void *r) {
-            auto *w = static_cast<const WriteRequest *>(r);
-            return f->writeData(w->data, w->length, w->flags, w->count);
-        });
-    }
+    if (trace::wanted())
+        return trace::traced(this, trace::Verb::Write, clampedLength(length), count, flags, data, length);
     if (!open_ || !(fcb_.openMode & writableModes))
         return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
     // A record longer than the area is refused by its length alone, so only
@@ -280,13 +266,8 @@ int File::writeAfterPage(std::string_view record)
 
 int File::writeFromArea(uint32_t length, uint8_t advanceFlags, uint32_t advanceCount)
 {
-    if (trace::wanted()) {
-        const WriteRequest w{nullptr, length, advanceFlags, advanceCount};
-        return trace::around(this, trace::Verb::Write, length, advanceCount, advanceFlags, &w, [](File *f, const void *r) {
-            auto *w = static_cast<const WriteRequest *>(r);
-            return f->writeFromArea(uint32_t(w->length), w->flags, w->count);
-        });
-    }
+    if (trace::wanted())
+        return trace::traced(this, trace::Verb::WriteFromArea, length, advanceCount, advanceFlags);
     if (!open_ || !(fcb_.openMode & writableModes))
         return refuse(RTQ_HOST_WRITE_NOT_ALLOWED);
     return callWrite(length, advanceFlags, advanceCount);
@@ -314,21 +295,21 @@ int File::closeWith(uint16_t options)
 int File::close()
 {
     if (trace::wanted())
-        return trace::around(this, trace::Verb::Close, 0, 0, 0, nullptr, [](File *f, const void *) { return f->close(); });
+        return trace::traced(this, trace::Verb::Close);
     return closeWith(0);
 }
 
 int File::closeReel()
 {
     if (trace::wanted())
-        return trace::around(this, trace::Verb::CloseReel, 0, 0, 0, nullptr, [](File *f, const void *) { return f->closeReel(); });
+        return trace::traced(this, trace::Verb::CloseReel);
     return closeWith(RTQ_OPTION_REEL_OR_UNIT);
 }
 
 int File::closeUnit()
 {
     if (trace::wanted())
-        return trace::around(this, trace::Verb::CloseUnit, 0, 0, 0, nullptr, [](File *f, const void *) { return f->closeUnit(); });
+        return trace::traced(this, trace::Verb::CloseUnit);
     return closeWith(RTQ_OPTION_REEL_OR_UNIT);
 }
 

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "rtqrlib/rtq_host.h"
 #include "rtqrlib/trace_platform.h"
@@ -88,7 +89,8 @@ int describe(char *out, size_t size, const Call &call, int status)
     case Verb::Read:
         return std::snprintf(out, size, "READ - %lu %lu", (unsigned long)file.description().maxRecordLength,
                              done ? (unsigned long)file.fcb().readLength : 0ul);
-    case Verb::Write: {
+    case Verb::Write:
+    case Verb::WriteFromArea: {
         char phrase[24] = "-";
         if ((call.flags & RTQ_ADVANCE_PHRASE) && (call.flags & RTQ_ADVANCE_PAGE))
             std::snprintf(phrase, sizeof phrase, "PAGE");
@@ -151,6 +153,29 @@ void writeLine(const Call &call, bool declarative)
     }
 }
 
+/* The verb once more, by its public entry, which runs it untraced now. */
+int again(File &file, Call call, std::string_view record)
+{
+    const bool phrase = call.flags & RTQ_ADVANCE_PHRASE, page = call.flags & RTQ_ADVANCE_PAGE;
+    switch (call.verb) {
+    case Verb::Open:
+        return file.open(static_cast<OpenMode>(call.count));
+    case Verb::Read:
+        return file.read();
+    case Verb::Write:
+        return !phrase ? file.write(record) : page ? file.writeAfterPage(record)
+                                                   : file.writeAfterLines(record, call.count);
+    case Verb::WriteFromArea:
+        return file.writeFromArea(call.length, call.flags, call.count);
+    case Verb::CloseReel:
+        return file.closeReel();
+    case Verb::CloseUnit:
+        return file.closeUnit();
+    default:
+        return file.close();
+    }
+}
+
 }  // namespace
 
 bool on = readEnvironment();
@@ -160,12 +185,11 @@ bool inVerb()
     return inside;
 }
 
-int around(File *file, Verb verb, uint32_t length, uint32_t count, uint8_t flags, const void *args,
-           int (*body)(File *, const void *))
+int traced(File *file, Verb verb, uint32_t length, uint32_t count, uint8_t flags, const char *data, size_t size)
 {
     current = Call{file, length, count, flags, verb};
     inside = true;
-    const int status = body(file, args);
+    const int status = again(*file, current, std::string_view(data == nullptr ? "" : data, size));
     inside = false;
     if (current.file == file) {  // else its declarative has written its line
         const Call call = current;

@@ -3,17 +3,18 @@
  * is loaded, every verb of a File writes one line (see trace.cpp for its
  * format); without it a verb pays one test of a constant flag.
  *
- * A traced verb runs through around(), out of line, which keeps the verb's
+ * A traced verb runs through traced(), out of line, which keeps the verb's
  * facts in the thread's one slot and runs the verb's body. One slot is
  * enough: the only code that runs inside a verb is its declarative, and the
  * verb's line is written, and the slot emptied, before that runs. So a
  * declarative's own verbs find the slot free, and one that ends abnormally
- * (leaving its verb by longjmp, never to return to around()) leaves nothing
+ * (leaving its verb by longjmp, never to return to traced()) leaves nothing
  * behind.
  */
 #ifndef RTQ_TRACE_H
 #define RTQ_TRACE_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rtq {
@@ -22,7 +23,7 @@ class File;
 
 namespace trace {
 
-enum class Verb : uint8_t { Open, Read, Write, Close, CloseReel, CloseUnit };
+enum class Verb : uint8_t { Open, Read, Write, WriteFromArea, Close, CloseReel, CloseUnit };
 
 struct Call {
     File *file;
@@ -35,19 +36,21 @@ struct Call {
 // Set once, while the library is loaded, and never again.
 extern bool on;
 
-/* True on the thread while around() runs a verb's body. */
+/* True on the thread while traced() runs a verb once more. */
 bool inVerb();
 
-/* The verb's own entry: run it through around() first. */
+/* At a verb's entry: the verb is to go through traced(). */
 inline bool wanted()
 {
     return on && !inVerb();
 }
 
-/* Runs body(file, args), the verb again (which, inside, runs untraced), and
- * writes the verb's line around it. */
-int around(File *file, Verb verb, uint32_t length, uint32_t count, uint8_t flags, const void *args,
-           int (*body)(File *, const void *));
+/* The verb again, untraced inside, with its line written around it: OPEN
+ * in mode `count`; WRITE of data (its length `size`) with the ADVANCING
+ * fields `flags` and `count`, or of the record area's first `length` bytes
+ * (WriteFromArea); READ; CLOSE. */
+int traced(File *file, Verb verb, uint32_t length = 0, uint32_t count = 0, uint8_t flags = 0,
+           const char *data = nullptr, size_t size = 0);
 
 /* Writes the line of the verb in progress on this file, marked as having
  * run its declarative, and empties the slot. */
