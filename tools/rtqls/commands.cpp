@@ -146,6 +146,14 @@ std::string whatReachedTheDisk(const std::string &name)
 
 }  // namespace
 
+int showHelp(const char *command, const char *text)
+{
+    // Help that is lost is a failure like any other output's.
+    Output out(stdout);
+    out.put(text);
+    return out.finish() ? int(exitOk) : standardOutputFailed(command, out);
+}
+
 int runCommand(const Args &args)
 {
     return guarded("run", [&] {
