@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "bridge/names.h"
+#include "handler/white_space.h"
 #include "rtqrlib/rtq_host.h"
 
 // libcob's header last: it defines field-name macros (recPtr, fileHandle).
@@ -718,9 +719,7 @@ int doWrite(FCD3 *fcd, LsFile *f, unsigned op)
         // space the handler drops, and its line ends. More than one pass
         // through the pipe can hold is refused whole. (A length past the
         // record is the handler's to refuse, unread.)
-        std::size_t kept = length;
-        while (kept > 0 && std::strchr(" \t\n\v\f\r", fcd->recPtr[kept - 1]) != nullptr && fcd->recPtr[kept - 1] != 0)
-            --kept;
+        const std::size_t kept = rtq::keptLength(reinterpret_cast<const unsigned char *>(fcd->recPtr), length, 0x20);
         if (kept + 2 * (std::size_t(lines) + f->owedLines) > f->relayCapacity)
             return kStatusBadFcd;
     }

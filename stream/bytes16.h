@@ -1,0 +1,105 @@
+/*
+ * Sixteen bytes at a time: the steps the text copy (LF as CR LF) and the
+ * trailing white-space scan take on a run of sixteen bytes, each a named
+ * function with two bodies of one contract. The SSE2 body is built where
+ * the processor has SSE2; its scalar twin is built everywhere, serves where
+ * SSE2 is missing (32-bit x86 builds, Windows DLLs), and is what the tests
+ * hold the SSE2 body to. Header-only, so both layers inline the steps.
+ *
+ * A lane is one byte of the sixteen; a lane mask has bit i set for lane i
+ * and every bit from 16 up clear.
+ */
+#ifndef RTQ_BYTES16_H
+#define RTQ_BYTES16_H
+
+#include <stdint.h>
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define RTQ_BYTES16_SSE2 1
+#else
+#define RTQ_BYTES16_SSE2 0
+#endif
+
+namespace rtq::bytes16 {
+
+constexpr unsigned kLanes = 16;
+constexpr uint32_t kAllLanes = 0xFFFFu;
+
+/* The lanes of p[0, 16) that hold `byte`. */
+inline uint32_t equalLanesScalar(const unsigned char *p, unsigned char byte) noexcept
+{
+    uint32_t mask = 0;
+    for (unsigned i = 0; i < kLanes; ++i)
+        mask |= static_cast<uint32_t>(p[i] == byte) << i;
+    return mask;
+}
+
+/* p[0, 16) copied to out[0, 16) (the two do not overlap), and the lanes
+ * that hold `byte`. */
+inline uint32_t copyEqualLanesScalar(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
+{
+    memcpy(out, p, kLanes);
+    return equalLanesScalar(p, byte);
+}
+
+#if RTQ_BYTES16_SSE2
+inline uint32_t equalLanesSse2(const unsigned char *p, unsigned char byte) noexcept
+{
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte)))));
+}
+
+inline uint32_t copyEqualLanesSse2(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
+{
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte)))));
+}
+#endif
+
+/* The body the build has. */
+inline uint32_t equalLanes(const unsigned char *p, unsigned char byte) noexcept
+{
+#if RTQ_BYTES16_SSE2
+    return equalLanesSse2(p, byte);
+#else
+    return equalLanesScalar(p, byte);
+#endif
+}
+
+inline uint32_t copyEqualLanes(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
+{
+#if RTQ_BYTES16_SSE2
+    return copyEqualLanesSse2(out, p, byte);
+#else
+    return copyEqualLanesScalar(out, p, byte);
+#endif
+}
+
+/* The lanes a mask leaves out. */
+inline uint32_t otherLanes(uint32_t mask) noexcept
+{
+    return ~mask & kAllLanes;
+}
+
+/* The lowest lane of a mask that has one. */
+inline unsigned firstLane(uint32_t mask) noexcept
+{
+    return static_cast<unsigned>(__builtin_ctz(mask));
+}
+
+/*
+ * How many lanes lie above the highest lane of a mask that has one. The
+ * mask sits in the low 16 bits of a 32-bit word, so the leading zeros
+ * count the 16 unused bits too: 16 - (32 - clz) lanes, which is clz - 16.
+ */
+inline unsigned lanesAfterLast(uint32_t mask) noexcept
+{
+    return static_cast<unsigned>(__builtin_clz(mask)) - kLanes;
+}
+
+}  // namespace rtq::bytes16
+
+#endif
