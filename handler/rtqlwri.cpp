@@ -131,14 +131,17 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
         // file) goes with its line end in one step; the rest a call at a time.
         const bool plain = !(fcb->stateFlags & RTQ_STATE_INTERACTIVE) && !(fcb->advanceFlags & RTQ_ADVANCE_PHRASE) &&
                            fcb->lineState == RTQ_LINE_END_OWED;
-        lsBeginRecord(stream);
-        if (plain && lsWriteLineEndThenRecord(record, kept, stream))
+        // The one step hands over all or nothing; a call at a time needs the
+        // stream told where the record begins, in case the process ends.
+        if (plain && lsWriteLineEndThenRecord(record, kept, stream)) {
             flushOnLength(fcb, fd, stream);
-        else
+        } else {
+            lsBeginRecord(stream);
             status = writeLineAndRecord(fcb, fd, stream, record, kept);
-        // A failed mode switch has released the stream.
-        if (fcb->stream != nullptr)
-            lsEndRecord(stream);
+            // A failed mode switch has released the stream.
+            if (fcb->stream != nullptr)
+                lsEndRecord(stream);
+        }
     }
 
     fcb->statusCode = static_cast<uint16_t>(status);

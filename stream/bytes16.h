@@ -44,6 +44,16 @@ inline uint32_t copyEqualLanesScalar(unsigned char *out, const unsigned char *p,
     return equalLanesScalar(p, byte);
 }
 
+/* p[0, 16) copied to out[0, 16) (the two do not overlap) when no lane holds
+ * `byte`; whether it was. */
+inline bool copyWhenAbsentScalar(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
+{
+    if (equalLanesScalar(p, byte) != 0)
+        return false;
+    memcpy(out, p, kLanes);
+    return true;
+}
+
 #if RTQ_BYTES16_SSE2
 inline uint32_t equalLanesSse2(const unsigned char *p, unsigned char byte) noexcept
 {
@@ -56,6 +66,15 @@ inline uint32_t copyEqualLanesSse2(unsigned char *out, const unsigned char *p, u
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte)))));
+}
+
+inline bool copyWhenAbsentSse2(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
+{
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte)))) != 0)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
+    return true;
 }
 #endif
 
@@ -78,6 +97,15 @@ inline uint32_t copyEqualLanes(unsigned char *out, const unsigned char *p, unsig
 #endif
 }
 
+inline bool copyWhenAbsent(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
+{
+#if RTQ_BYTES16_SSE2
+    return copyWhenAbsentSse2(out, p, byte);
+#else
+    return copyWhenAbsentScalar(out, p, byte);
+#endif
+}
+
 /* The lanes a mask leaves out. */
 inline uint32_t otherLanes(uint32_t mask) noexcept
 {
@@ -90,14 +118,22 @@ inline unsigned firstLane(uint32_t mask) noexcept
     return static_cast<unsigned>(__builtin_ctz(mask));
 }
 
+/* The highest lane of a mask that has one: 31 - clz, one bsr on x86. */
+inline unsigned highestLane(uint32_t mask) noexcept
+{
+    return 31u - static_cast<unsigned>(__builtin_clz(mask));
+}
+
 /*
- * How many lanes lie above the highest lane of a mask that has one. The
- * mask sits in the low 16 bits of a 32-bit word, so the leading zeros
- * count the 16 unused bits too: 16 - (32 - clz) lanes, which is clz - 16.
+ * How many lanes lie above the highest lane of a mask that has one:
+ * 15 - highest. The mask sits in the low 16 bits of a 32-bit word, so
+ * counted by the leading zeros, which count the 16 unused bits too, it is
+ * 16 - (32 - clz), that is clz - 16; through the highest lane the compiler
+ * folds it into the caller's subtraction.
  */
 inline unsigned lanesAfterLast(uint32_t mask) noexcept
 {
-    return static_cast<unsigned>(__builtin_clz(mask)) - kLanes;
+    return kLanes - 1 - highestLane(mask);
 }
 
 }  // namespace rtq::bytes16

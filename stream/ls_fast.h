@@ -34,7 +34,8 @@ enum : unsigned {
     LS_F_CTRLZ = 1u << 7,     /* non-disk input met its 0x1A: no more reads */
     LS_F_LASTWRITE = 1u << 8, /* the last transfer asked of it was a write */
     LS_F_HOLD = 1u << 9,      /* a device's lines wait for the next flush */
-    LS_F_WRITING = 1u << 10   /* bytes are on their way to the file now */
+    LS_F_WRITING = 1u << 10,  /* bytes are on their way to the file now */
+    LS_F_DEVICE = 1u << 11    /* kind is LS_KIND_CHAR: one flag test for the fast paths */
 };
 
 enum : unsigned char { LS_LF = 0x0A, LS_CR = 0x0D, LS_CTRLZ = 0x1A };
@@ -128,10 +129,8 @@ static inline unsigned char *lsCopyText(unsigned char *out, const unsigned char 
                 out += 2;
             }
             const size_t rest = static_cast<size_t>(end - data);
-            if (rest != 0 && equalLanes(end - kLanes, LS_LF) == 0) {
-                memcpy(out + rest - kLanes, end - kLanes, kLanes);
+            if (rest != 0 && copyWhenAbsent(out + rest - kLanes, end - kLanes, LS_LF))
                 return out + rest;
-            }
         }
         for (; data != end; ++data) {
             if (*data == LS_LF)
@@ -156,8 +155,8 @@ static inline unsigned char *lsCopyText(unsigned char *out, const unsigned char 
 }
 
 /*
- * A record and its line control are handed over as one: between the two
- * calls the stream knows where the last whole record ends, so that a
+ * A record and its line control handed over a call at a time: between the
+ * two calls the stream knows where the last whole record ends, so that a
  * process ended part-way (a signal, exit() from a handler) writes out whole
  * records only. The fences keep the compiler from moving the record's
  * stores across them; they cost no instruction.
@@ -186,8 +185,7 @@ static inline bool lsCutShort(LsStream *s)
 static inline size_t lsWriteInline(const void *data, size_t n, LsStream *stream)
 {
     LsFastState *s = lsFast(stream);
-    if (n != 0 && n <= LS_BUFSIZE - s->wraw && s->kind != LS_KIND_CHAR &&
-        (s->flags & (LS_F_WRITE | LS_F_ERR)) == LS_F_WRITE) {
+    if (n != 0 && n <= LS_BUFSIZE - s->wraw && (s->flags & (LS_F_WRITE | LS_F_ERR | LS_F_DEVICE)) == LS_F_WRITE) {
         s->flags |= LS_F_LASTWRITE;
         if (n == 1 && !(s->flags & LS_F_BINARY)) {
             // A line end or a single control byte.
@@ -211,19 +209,21 @@ static inline size_t lsWriteInline(const void *data, size_t n, LsStream *stream)
  * fit the buffer of a healthy text stream on a disk file: neither would
  * have written the buffer out (the line end and the record together leave
  * at most LS_BUFSIZE handed-over bytes), so one look at the stream does for
- * both. False, with nothing done, for everything else.
+ * both. False, with nothing done, for everything else. A process ended
+ * part-way finds both handed over or neither: the bytes are stored before
+ * wlen takes them in.
  */
 static inline bool lsWriteLineEndThenRecord(const void *data, size_t n, LsStream *stream)
 {
     LsFastState *s = lsFast(stream);
-    if (n >= LS_BUFSIZE - s->wraw || s->kind == LS_KIND_CHAR ||
-        (s->flags & (LS_F_WRITE | LS_F_ERR | LS_F_BINARY)) != LS_F_WRITE)
+    if (n >= LS_BUFSIZE - s->wraw || (s->flags & (LS_F_WRITE | LS_F_ERR | LS_F_BINARY | LS_F_DEVICE)) != LS_F_WRITE)
         return false;
     s->flags |= LS_F_LASTWRITE;
     unsigned char *out = s->buf + s->wlen;
     out[0] = LS_CR;
     out[1] = LS_LF;
     out = lsCopyText(out + 2, static_cast<const unsigned char *>(data), n);
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
     s->wlen = static_cast<size_t>(out - s->buf);
     s->wraw += n + 1;
     LS_CHECK_STORED(s);

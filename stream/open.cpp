@@ -37,7 +37,7 @@ int lsCutFinalCtrlZ(intptr_t h)
 
 void lsStartAfresh(LsStream *s, unsigned modeFlags)
 {
-    s->fast.flags = modeFlags;
+    s->fast.flags = modeFlags | (s->fast.kind == LS_KIND_CHAR ? LS_F_DEVICE : 0u);
     s->held = 0;
     s->fast.rpos = s->fast.rend = 0;
     s->fast.wlen = 0;
