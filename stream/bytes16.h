@@ -1,10 +1,12 @@
 /*
  * Sixteen bytes at a time: the steps the text copy (LF as CR LF) and the
  * trailing white-space scan take on a run of sixteen bytes, each a named
- * function with two bodies of one contract. The SSE2 body is built where
- * the processor has SSE2; its scalar twin is built everywhere, serves where
- * SSE2 is missing (32-bit x86 builds, Windows DLLs), and is what the tests
- * hold the SSE2 body to. Header-only, so both layers inline the steps.
+ * function with two bodies of one contract. The SSE2 body (namespace sse2)
+ * is built where the processor has SSE2; its scalar twin (namespace scalar)
+ * is built everywhere, serves where SSE2 is missing (32-bit x86 builds,
+ * Windows DLLs), and is what the tests hold the SSE2 body to. Callers use
+ * the plain names, which are the bodies the build has. Header-only, so both
+ * layers inline the steps.
  *
  * A lane is one byte of the sixteen; a lane mask has bit i set for lane i
  * and every bit from 16 up clear.
@@ -27,8 +29,11 @@ namespace rtq::bytes16 {
 constexpr unsigned kLanes = 16;
 constexpr uint32_t kAllLanes = 0xFFFFu;
 
+/* The scalar bodies, built everywhere. */
+namespace scalar {
+
 /* The lanes of p[0, 16) that hold `byte`. */
-inline uint32_t equalLanesScalar(const unsigned char *p, unsigned char byte) noexcept
+inline uint32_t equalLanes(const unsigned char *p, unsigned char byte) noexcept
 {
     uint32_t mask = 0;
     for (unsigned i = 0; i < kLanes; ++i)
@@ -38,73 +43,65 @@ inline uint32_t equalLanesScalar(const unsigned char *p, unsigned char byte) noe
 
 /* p[0, 16) copied to out[0, 16) (the two do not overlap), and the lanes
  * that hold `byte`. */
-inline uint32_t copyEqualLanesScalar(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
+inline uint32_t copyEqualLanes(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
 {
     memcpy(out, p, kLanes);
-    return equalLanesScalar(p, byte);
+    return equalLanes(p, byte);
 }
 
 /* p[0, 16) copied to out[0, 16) (the two do not overlap) when no lane holds
  * `byte`; whether it was. */
-inline bool copyWhenAbsentScalar(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
+inline bool copyWhenAbsent(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
 {
-    if (equalLanesScalar(p, byte) != 0)
+    if (equalLanes(p, byte) != 0)
         return false;
     memcpy(out, p, kLanes);
     return true;
 }
 
+}  // namespace scalar
+
 #if RTQ_BYTES16_SSE2
-inline uint32_t equalLanesSse2(const unsigned char *p, unsigned char byte) noexcept
+/* The SSE2 bodies: the same contracts, sixteen lanes in one instruction. */
+namespace sse2 {
+
+inline __m128i sought(unsigned char byte) noexcept
 {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte)))));
+    return _mm_set1_epi8(static_cast<char>(byte));
 }
 
-inline uint32_t copyEqualLanesSse2(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
-{
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte)))));
-}
-
-inline bool copyWhenAbsentSse2(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
-{
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte)))) != 0)
-        return false;
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
-    return true;
-}
-#endif
-
-/* The body the build has. */
 inline uint32_t equalLanes(const unsigned char *p, unsigned char byte) noexcept
 {
-#if RTQ_BYTES16_SSE2
-    return equalLanesSse2(p, byte);
-#else
-    return equalLanesScalar(p, byte);
-#endif
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, sought(byte))));
 }
 
 inline uint32_t copyEqualLanes(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
 {
-#if RTQ_BYTES16_SSE2
-    return copyEqualLanesSse2(out, p, byte);
-#else
-    return copyEqualLanesScalar(out, p, byte);
-#endif
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, sought(byte))));
 }
 
 inline bool copyWhenAbsent(unsigned char *out, const unsigned char *p, unsigned char byte) noexcept
 {
-#if RTQ_BYTES16_SSE2
-    return copyWhenAbsentSse2(out, p, byte);
-#else
-    return copyWhenAbsentScalar(out, p, byte);
-#endif
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, sought(byte))) != 0)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
+    return true;
 }
+
+}  // namespace sse2
+namespace body = sse2;
+#else
+namespace body = scalar;
+#endif
+
+/* The bodies the build has. */
+using body::copyEqualLanes;
+using body::copyWhenAbsent;
+using body::equalLanes;
 
 /* The lanes a mask leaves out. */
 inline uint32_t otherLanes(uint32_t mask) noexcept

@@ -28,25 +28,6 @@ std::string recordAt(std::size_t i)
     return head + std::string(52, 'x');
 }
 
-// Reads the program's counts until the n-th; the number it says, or 0.
-unsigned long readProgress(int fd, unsigned lines)
-{
-    std::string text;
-    char c;
-    unsigned seen = 0;
-    unsigned long said = 0;
-    while (seen < lines && read(fd, &c, 1) == 1) {
-        if (c != '\n') {
-            text += c;
-            continue;
-        }
-        said = std::stoul(text);
-        text.clear();
-        ++seen;
-    }
-    return seen == lines ? said : 0;
-}
-
 class BridgeCutShort : public TempDirTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BridgeCutShort, TheFileHoldsWholeRecordsInOrderAndAtMostOneCutWithoutALineEnd)
@@ -65,7 +46,7 @@ TEST_P(BridgeCutShort, TheFileHoldsWholeRecordsInOrderAndAtMostOneCutWithoutALin
                                              });
         close(out[1]);
         ASSERT_GT(pid, 0);
-        const unsigned long returned = readProgress(out[0], lines);
+        const unsigned long returned = cutprefix::readProgress(out[0], lines);
         kill(pid, signal);
         const int status = testprocess::finish(pid);
         close(out[0]);

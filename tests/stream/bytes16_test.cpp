@@ -68,12 +68,12 @@ TEST(Bytes16, TheScalarTwinsFindAndCopyTheLanesOfEveryBlock)
 {
     for (const std::string &block : blocks()) {
         const uint32_t want = lanesOf(block, kSought);
-        EXPECT_EQ(equalLanesScalar(bytes(block), kSought), want) << testing::PrintToString(block);
+        EXPECT_EQ(scalar::equalLanes(bytes(block), kSought), want) << testing::PrintToString(block);
         unsigned char out[16] = {};
-        EXPECT_EQ(copyEqualLanesScalar(out, bytes(block), kSought), want);
+        EXPECT_EQ(scalar::copyEqualLanes(out, bytes(block), kSought), want);
         EXPECT_EQ(std::string(reinterpret_cast<char *>(out), 16), block);
         unsigned char kept[16] = {};
-        EXPECT_EQ(copyWhenAbsentScalar(kept, bytes(block), kSought), want == 0);
+        EXPECT_EQ(scalar::copyWhenAbsent(kept, bytes(block), kSought), want == 0);
         EXPECT_EQ(std::string(reinterpret_cast<char *>(kept), 16), want == 0 ? block : std::string(16, '\0'));
     }
 }
@@ -83,12 +83,12 @@ TEST(Bytes16, TheSse2BodiesAnswerAsTheirScalarTwins)
 {
     for (const std::string &block : blocks()) {
         for (unsigned char byte : {kSought, static_cast<unsigned char>(0xFF), static_cast<unsigned char>(0x00)}) {
-            EXPECT_EQ(equalLanesSse2(bytes(block), byte), equalLanesScalar(bytes(block), byte));
+            EXPECT_EQ(sse2::equalLanes(bytes(block), byte), scalar::equalLanes(bytes(block), byte));
             unsigned char a[16] = {}, b[16] = {};
-            EXPECT_EQ(copyEqualLanesSse2(a, bytes(block), byte), copyEqualLanesScalar(b, bytes(block), byte));
+            EXPECT_EQ(sse2::copyEqualLanes(a, bytes(block), byte), scalar::copyEqualLanes(b, bytes(block), byte));
             EXPECT_EQ(std::string(reinterpret_cast<char *>(a), 16), std::string(reinterpret_cast<char *>(b), 16));
             unsigned char c[16] = {}, d[16] = {};
-            EXPECT_EQ(copyWhenAbsentSse2(c, bytes(block), byte), copyWhenAbsentScalar(d, bytes(block), byte));
+            EXPECT_EQ(sse2::copyWhenAbsent(c, bytes(block), byte), scalar::copyWhenAbsent(d, bytes(block), byte));
             EXPECT_EQ(std::string(reinterpret_cast<char *>(c), 16), std::string(reinterpret_cast<char *>(d), 16));
         }
     }

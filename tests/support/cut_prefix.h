@@ -3,9 +3,13 @@
  * in order, each whole and ended by CR LF, then at most one more record cut
  * anywhere (whole included) and then without a line end. Nothing twice,
  * nothing glued, no torn record that reads back as a short whole one.
+ * Also how the tests learn how far such a writer has got: it prints a count
+ * of records written on a line of its own, now and then.
  */
 #ifndef RTQ_CUT_PREFIX_H
 #define RTQ_CUT_PREFIX_H
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <functional>
@@ -37,6 +41,25 @@ inline Verdict check(const std::string &file, const std::function<std::string(st
         break;
     }
     return v;
+}
+
+/* Reads a writer's count lines until the n-th; the count it says, or 0. */
+inline unsigned long readProgress(int fd, unsigned lines)
+{
+    std::string text;
+    char c;
+    unsigned seen = 0;
+    unsigned long said = 0;
+    while (seen < lines && read(fd, &c, 1) == 1) {
+        if (c != '\n') {
+            text += c;
+            continue;
+        }
+        said = std::stoul(text);
+        text.clear();
+        ++seen;
+    }
+    return seen == lines ? said : 0;
 }
 
 }  // namespace cutprefix

@@ -27,25 +27,6 @@ std::string recordAt(std::size_t i)
     return head + std::string(i % 53, static_cast<char>('a' + i % 26));
 }
 
-// Reads progress lines until the n-th; the number it says, or 0.
-unsigned long readProgress(int fd, unsigned lines)
-{
-    std::string text;
-    char c;
-    unsigned seen = 0;
-    unsigned long said = 0;
-    while (seen < lines && read(fd, &c, 1) == 1) {
-        if (c != '\n') {
-            text += c;
-            continue;
-        }
-        said = std::stoul(text);
-        text.clear();
-        ++seen;
-    }
-    return seen == lines ? said : 0;
-}
-
 struct Ending {
     const char *name;
     int signal;
@@ -71,7 +52,7 @@ TEST_P(CutShort, TheFileHoldsWholeRecordsInOrderAndAtMostOneCutWithoutALineEnd)
         const pid_t pid = testprocess::start(RTQ_CUT_WRITER, {file, ending.byExit ? "exit" : "plain"}, -1, out[1]);
         close(out[1]);
         ASSERT_GT(pid, 0);
-        const unsigned long returned = readProgress(out[0], lines);
+        const unsigned long returned = cutprefix::readProgress(out[0], lines);
         kill(pid, ending.signal);
         const int status = testprocess::finish(pid);
         close(out[0]);
