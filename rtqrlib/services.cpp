@@ -23,9 +23,10 @@ std::atomic<uintptr_t> threadSerial{0};
 
 }  // namespace
 
-uintptr_t rtq::nextThreadNumber()
+void **rtq::numberBlock(void **block)
 {
-    return threadSerial.fetch_add(1) + 1;
+    block[1] = reinterpret_cast<void *>(threadSerial.fetch_add(1) + 1);
+    return block;
 }
 
 extern "C" RTQ_API int rtqDebugStartMsg(int a, int b, int c, const char *codeSetName, void *word1)

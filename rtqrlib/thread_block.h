@@ -12,13 +12,15 @@
 
 namespace rtq {
 
-/* The next thread number: 1, 2, ... */
-uintptr_t nextThreadNumber();
+/* Gives the block of a thread its number (1, 2, ...); returns the block. */
+void **numberBlock(void **block);
 
+/* The block, numbered on first use; the first use alone leaves the line
+ * (a tail call, so the common path saves no register). */
 inline void **numberedBlock(void **block)
 {
     if (__builtin_expect(block[1] == nullptr, 0))
-        block[1] = reinterpret_cast<void *>(nextThreadNumber());
+        return numberBlock(block);
     return block;
 }
 
