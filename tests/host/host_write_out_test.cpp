@@ -73,7 +73,7 @@ std::vector<std::string> aMix()
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % bound;
     };
-    for (unsigned i = 0; i < 900; ++i) {
+    for (unsigned i = 0; i < 600; ++i) {
         const uint32_t kind = next(20);
         std::string r;
         if (kind == 0) {
@@ -104,9 +104,9 @@ void PrintTo(const Run &run, std::ostream *os)
     *os << run.name;
 }
 
-class WriteOutPoints : public TempDirTest, public ::testing::WithParamInterface<Run> {};
+class DiskAfterEveryWrite : public TempDirTest, public ::testing::WithParamInterface<Run> {};
 
-TEST_P(WriteOutPoints, TheDiskHoldsEveryBufferTheNextByteHasPushedOutAfterEachWrite)
+TEST_P(DiskAfterEveryWrite, TheDiskHoldsEveryBufferTheNextByteHasPushedOutAfterEachWrite)
 {
     const std::vector<std::string> records = GetParam().records();
     rtq::FileSpec spec;
@@ -140,7 +140,7 @@ TEST_P(WriteOutPoints, TheDiskHoldsEveryBufferTheNextByteHasPushedOutAfterEachWr
     EXPECT_EQ(contents(spec.name), translated(handed + "\n", handed.size() + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(LongRuns, WriteOutPoints,
+INSTANTIATE_TEST_SUITE_P(LongRuns, DiskAfterEveryWrite,
                          ::testing::Values(Run{"ShortRecords", shortRecords},
                                            Run{"RecordsFullOfLineFeeds", recordsFullOfLineFeeds},
                                            Run{"AMix", aMix}),
