@@ -1,6 +1,7 @@
 /*
  * The benchmarks' shared workload, scratch directory, timing, comparison and
- * memory figures.
+ * memory figures. Linux: the memory figures come from /proc/self/status and
+ * /proc/self/clear_refs.
  */
 #include "bench/bench_support.h"
 

@@ -1,7 +1,8 @@
 /*
  * What the comparison benchmarks share: the workload (the records every side
  * writes and reads), a scratch directory, timing by rounds, byte-for-byte
- * file comparison, resident-memory figures and the printed result lines.
+ * file comparison, resident-memory figures (Linux's /proc) and the printed
+ * result lines.
  */
 #ifndef RTQ_BENCH_SUPPORT_H
 #define RTQ_BENCH_SUPPORT_H

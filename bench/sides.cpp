@@ -5,8 +5,8 @@
  * Why the C loops are fair:
  *  - WRITE: fopen "wb", and per record what the handler does: the record
  *    copied into the program's record buffer (the host API copies it into
- *    the record area), trailing white space dropped with the same word-wide
- *    trim, then one fwrite of the data and one of CR LF. Both leave the
+ *    the record area), trailing white space dropped by a trim of its own
+ *    (word-wide, as plain C writes it), then one fwrite of the data and one of CR LF. Both leave the
  *    buffering to the library; stdio's buffer is the file's block size.
  *  - READ: fgets into a buffer of M + 3 (the record, CR LF, NUL), strlen,
  *    the LF and a CR before it dropped, then the library's memset pads the

@@ -66,8 +66,8 @@ Workload sweepWorkload(std::size_t length, bool padded, std::size_t count);
 /* "--length L [--padded]": the sweep's records; otherwise the classic ones. */
 Workload workloadFromArgs(int argc, char **argv, std::size_t count);
 
-/* The same trim as the handler's: 8-byte words of spaces, then the exact
- * white-space set. */
+/* The fair C side's own trim of the same white-space set: whole runs of
+ * spaces a machine word at a time, then a byte at a time. */
 std::size_t trimRecord(const char *record, std::size_t length);
 
 void handlerWrite(const Workload &w, const std::string &path);

@@ -31,7 +31,8 @@ void reportFileStatus(FileControlBlock *fcb, ProgramContext *ctx, const FileDesc
 
 /*
  * reportFileStatus for the status nearly every READ and WRITE ends with, 00
- * in ASCII digits, written where the verb is; any other goes the long way.
+ * in ASCII digits, written where the verb is; any other goes through
+ * reportFileStatus itself.
  */
 static inline void reportFileStatusInline(FileControlBlock *fcb, ProgramContext *ctx, const FileDescription *fd)
 {

@@ -6,6 +6,7 @@
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "handler/handler.h"
+#include "stream/ls_fast.h"
 
 extern "C" void closeFile(FileControlBlock *fcb, ProgramContext *ctx)
 {
@@ -29,8 +30,10 @@ extern "C" void closeFile(FileControlBlock *fcb, ProgramContext *ctx)
             // switch: there is nothing left to end or close.
             fcb->statusCode = RTQ_ST_STREAM_FAILED;
         } else {
+            // A record cut short by the end of the process gets no line end:
+            // it would read back as a whole, shorter record.
             if ((fcb->openMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND)) &&
-                fcb->lineState == RTQ_LINE_END_OWED)
+                fcb->lineState == RTQ_LINE_END_OWED && !lsCutShort(stream))
                 (void)lsWrite("\n", 1, 1, stream);
             if (lsClose(stream) != 0)
                 fcb->statusCode = RTQ_ST_STREAM_FAILED;

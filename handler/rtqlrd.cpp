@@ -9,7 +9,7 @@
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "handler/handler.h"
-#include "stream/ls_inline.h"
+#include "stream/ls_fast.h"
 
 extern "C" void readRecord(FileControlBlock *fcb, ProgramContext *ctx)
 {

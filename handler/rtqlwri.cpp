@@ -4,77 +4,17 @@
  * asks for. The blank lines of a multi-line advance go through binary append
  * mode so that each is a single LF on disk.
  */
-#include <string.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "handler/handler.h"
-#include "stream/ls_inline.h"
+#include "handler/white_space.h"
+#include "stream/ls_fast.h"
 
 namespace {
 
 bool putControl(LsStream *stream, const char *bytes, size_t count)
 {
     return lsWriteInline(bytes, count, stream) == count;
-}
-
-bool isTrailingWhiteSpace(unsigned char byte, bool ebcdicData)
-{
-    // HT, LF, VT, FF, CR and the space, as bits of one word.
-    constexpr uint64_t whiteBelow0x21 = (1ull << 0x09) | (1ull << 0x0A) | (1ull << 0x0B) | (1ull << 0x0C) |
-                                        (1ull << 0x0D) | (1ull << 0x20);
-    if (byte > 0x20)
-        return byte == 0x40 && ebcdicData;
-    return ((whiteBelow0x21 >> byte) & 1) != 0;
-}
-
-/*
- * Records are mostly padded with long runs of the space byte, so whole
- * runs of sixteen (with SSE2) or eight of it are dropped first, and the
- * first run that is not all spaces tells where its last other byte lies;
- * the exact test finishes from there (that byte may still be white space
- * of another kind).
- */
-inline __attribute__((always_inline)) uint32_t trimmedLength(const unsigned char *record, uint32_t length,
-                                                             unsigned char space)
-{
-    const bool ebcdicData = space == 0x40;
-    const uint64_t spaces = 0x0101010101010101ull * space;
-    bool found = false;
-#if defined(__SSE2__)
-    const __m128i spaces16 = _mm_set1_epi8(static_cast<char>(space));
-    while (length >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(record + length - 16));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces16))) & 0xFFFFu;
-        if (other != 0) {
-            // Bit i stands for byte i of the sixteen.
-            length -= 16 - (32 - static_cast<uint32_t>(__builtin_clz(other)));
-            found = true;
-            break;
-        }
-        length -= 16;
-    }
-#endif
-    while (!found && length >= 8) {
-        uint64_t word;
-        memcpy(&word, record + length - 8, sizeof word);
-        const uint64_t other = word ^ spaces;
-        if (other != 0) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            // The word's last byte in memory is its most significant.
-            length -= static_cast<uint32_t>(__builtin_clzll(other)) / 8;
-#endif
-            break;
-        }
-        length -= 8;
-    }
-    while (length > 0 && isTrailingWhiteSpace(record[length - 1], ebcdicData))
-        --length;
-    return length;
 }
 
 /*
@@ -186,17 +126,22 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
         status = RTQ_ST_STREAM_FAILED;
     } else {
         const unsigned char *record = reinterpret_cast<const unsigned char *>(fcb->recordArea);
-        // Trimmed once: a record too long for the one-step path would
-        // otherwise be scanned again on the long way.
-        const uint32_t trimmed = trimmedLength(record, length, recordSpaceOf(ctx));
+        const uint32_t kept = static_cast<uint32_t>(rtq::keptLength(record, length, recordSpaceOf(ctx)));
         // The record of a writing loop (one line end owed, no phrase, a disk
-        // file) goes with its line end in one step; the rest the long way.
+        // file) goes with its line end in one step; the rest a call at a time.
         const bool plain = !(fcb->stateFlags & RTQ_STATE_INTERACTIVE) && !(fcb->advanceFlags & RTQ_ADVANCE_PHRASE) &&
                            fcb->lineState == RTQ_LINE_END_OWED;
-        if (plain && lsWriteLineEndAndInline(record, trimmed, stream))
+        // The one step hands over all or nothing; a call at a time needs the
+        // stream told where the record begins, in case the process ends.
+        if (plain && lsWriteLineEndThenRecord(record, kept, stream)) {
             flushOnLength(fcb, fd, stream);
-        else
-            status = writeLineAndRecord(fcb, fd, stream, record, trimmed);
+        } else {
+            lsBeginRecord(stream);
+            status = writeLineAndRecord(fcb, fd, stream, record, kept);
+            // A failed mode switch has released the stream.
+            if (fcb->stream != nullptr)
+                lsEndRecord(stream);
+        }
     }
 
     fcb->statusCode = static_cast<uint16_t>(status);

@@ -1,25 +1,16 @@
 /*
- * Finding and loading handler libraries: by explicit path, or librtqrfnat.so
- * beside librtqrlib.so itself (rtqrfnat.dll beside rtqrlib.dll on Windows,
- * through LoadLibrary and GetProcAddress); a handler's _IO_Init must be its
+ * Finding and loading handler libraries: by explicit path, or the handler
+ * beside rtqrlib itself (the platform's calls and names are in
+ * loader_posix.cpp and loader_win32.cpp); a handler's _IO_Init must be its
  * own, not one of a library it needs. Each path is loaded once per
  * process and kept for the process's life (unloading would close streams
  * files still hold).
  */
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
+#include "rtqrlib/loader_platform.h"
 #include "rtqrlib/rtq_host.h"
 
 namespace rtq {
@@ -34,85 +25,6 @@ std::map<std::string, Handler *> &loaded()
     return *handlers;
 }
 
-#ifdef _WIN32
-const char handlerFileName[] = "rtqrfnat.dll";
-
-void *openLibrary(const std::string &path)
-{
-    return reinterpret_cast<void *>(LoadLibraryA(path.c_str()));
-}
-
-void *librarySymbol(void *handle, const char *name)
-{
-    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle), name));
-}
-
-void closeLibrary(void *handle)
-{
-    FreeLibrary(static_cast<HMODULE>(handle));
-}
-
-std::string loadFailure()
-{
-    return "Windows error " + std::to_string(GetLastError());
-}
-
-// The file of the module that holds this function: rtqrlib.dll.
-std::string ownFile()
-{
-    HMODULE self = nullptr;
-    char name[MAX_PATH];
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCSTR>(&ownFile), &self))
-        return {};
-    const DWORD length = GetModuleFileNameA(self, name, sizeof name);
-    return length == 0 || length >= sizeof name ? std::string() : std::string(name, length);
-}
-#else
-const char handlerFileName[] = "librtqrfnat.so";
-
-void *openLibrary(const std::string &path)
-{
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-// dlsym on a handle searches the library's dependencies as well: a library
-// that only needs a handler would pass for one. Only a definition of the
-// library itself counts, as with GetProcAddress.
-void *librarySymbol(void *handle, const char *name)
-{
-    void *address = dlsym(handle, name);
-    if (address == nullptr)
-        return nullptr;
-    link_map *own = nullptr;
-    link_map *holder = nullptr;
-    Dl_info info{};
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &own) != 0 ||
-        dladdr1(address, &info, reinterpret_cast<void **>(&holder), RTLD_DL_LINKMAP) == 0)
-        return nullptr;
-    return holder == own ? address : nullptr;
-}
-
-void closeLibrary(void *handle)
-{
-    dlclose(handle);
-}
-
-std::string loadFailure()
-{
-    const char *why = dlerror();
-    return why ? why : "?";
-}
-
-std::string ownFile()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&ownFile), &info) == 0 || info.dli_fname == nullptr)
-        return {};
-    return info.dli_fname;
-}
-#endif
-
 }  // namespace
 
 Handler::Handler(std::string path, void *handle, IoInitRoutine ioInit)
@@ -122,15 +34,11 @@ Handler::Handler(std::string path, void *handle, IoInitRoutine ioInit)
 
 std::string Handler::defaultPath()
 {
-    std::string self = ownFile();
-#ifdef _WIN32
-    size_t slash = self.find_last_of("/\\");
-#else
-    size_t slash = self.rfind('/');
-#endif
+    const std::string self = loader::ownFile();
+    const size_t slash = loader::lastSeparator(self);
     if (slash == std::string::npos)
-        return handlerFileName;
-    return self.substr(0, slash + 1) + handlerFileName;
+        return loader::handlerFileName;
+    return self.substr(0, slash + 1) + loader::handlerFileName;
 }
 
 Handler &Handler::load(const std::string &path)
@@ -139,12 +47,12 @@ Handler &Handler::load(const std::string &path)
     auto found = loaded().find(path);
     if (found != loaded().end())
         return *found->second;
-    void *handle = openLibrary(path);
+    void *handle = loader::openLibrary(path);
     if (handle == nullptr)
-        throw std::runtime_error("cannot load file handler " + path + ": " + loadFailure());
-    auto ioInit = reinterpret_cast<IoInitRoutine>(librarySymbol(handle, "_IO_Init"));
+        throw std::runtime_error("cannot load file handler " + path + ": " + loader::loadFailure());
+    auto ioInit = reinterpret_cast<IoInitRoutine>(loader::librarySymbol(handle, "_IO_Init"));
     if (ioInit == nullptr) {
-        closeLibrary(handle);
+        loader::closeLibrary(handle);
         throw std::runtime_error("file handler " + path + " has no _IO_Init");
     }
     Handler *handler = new Handler(path, handle, ioInit);
@@ -174,7 +82,7 @@ Handler *Handler::tryStandard(std::string *why) noexcept
 
 void *Handler::symbol(const char *name) const
 {
-    return librarySymbol(handle_, name);
+    return loader::librarySymbol(handle_, name);
 }
 
 }  // namespace rtq

@@ -1,6 +1,7 @@
 /*
- * The four host services a handler imports (thread storage block, abnormal-end
- * message, error declarative, common close processing), the per-thread
+ * Three of the four host services a handler imports (abnormal-end message,
+ * error declarative, common close processing; the fourth, the thread
+ * storage block, is per platform: thread_block_*.cpp), the per-thread
  * recovery points built on the storage block, and the message observer.
  *
  * Everything a declarative's abnormal end can jump across lives here or in the
@@ -13,29 +14,19 @@
 
 #include "rtqrlib/rtq_host.h"
 #include "rtqrlib/status.h"
+#include "rtqrlib/thread_block.h"
 
 namespace {
 
 std::atomic<rtq::DebugStartMsgHook> debugHook{nullptr};
 std::atomic<uintptr_t> threadSerial{0};
 
-// Every guarded call asks for this block, so it is a constant-initialised
-// plain array (no guard, no constructor) in the initial-exec model: one
-// thread-pointer-relative load. Word 1, the thread's number, is given on
-// first use.
-#ifdef _WIN32
-thread_local void *blockWords[2] = {nullptr, nullptr};
-#else
-__attribute__((tls_model("initial-exec"))) thread_local void *blockWords[2] = {nullptr, nullptr};
-#endif
-
 }  // namespace
 
-extern "C" RTQ_API void **threadStorage(void)
+void **rtq::numberBlock(void **block)
 {
-    if (__builtin_expect(blockWords[1] == nullptr, 0))
-        blockWords[1] = reinterpret_cast<void *>(threadSerial.fetch_add(1) + 1);
-    return blockWords;
+    block[1] = reinterpret_cast<void *>(threadSerial.fetch_add(1) + 1);
+    return block;
 }
 
 extern "C" RTQ_API int rtqDebugStartMsg(int a, int b, int c, const char *codeSetName, void *word1)

@@ -8,10 +8,10 @@
 
 int lsFlush(LsStream *s)
 {
-    s->flags &= ~LS_F_HOLD;
-    if (s->flags & LS_F_ERR)
+    s->fast.flags &= ~LS_F_HOLD;
+    if (s->fast.flags & LS_F_ERR)
         return -1;
-    if (s->flags & LS_F_WRITE)
-        s->flags |= LS_F_LASTWRITE;
+    if (s->fast.flags & LS_F_WRITE)
+        s->fast.flags |= LS_F_LASTWRITE;
     return lsDrain(s);
 }

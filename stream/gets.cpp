@@ -20,11 +20,11 @@ char *lsGets(char *buffer, size_t size, LsStream *s, size_t *stored)
 char *lsGetsRest(char *buffer, size_t size, LsStream *s, size_t k, size_t *stored)
 {
     while (k + 1 < size) {
-        if (s->rpos == s->rend && lsRefill(s) == 0)
+        if (s->fast.rpos == s->fast.rend && lsRefill(s) == 0)
             break;
         const size_t want = size - 1 - k;
-        const size_t avail = s->rend - s->rpos;
-        const unsigned char *from = s->buf + s->rpos;
+        const size_t avail = s->fast.rend - s->fast.rpos;
+        const unsigned char *from = s->fast.buf + s->fast.rpos;
         // A CR LF pair hands out one byte for two, so one byte beyond what
         // still fits may belong to the line's end.
         const size_t window = avail <= want ? avail : want + 1;
@@ -35,25 +35,25 @@ char *lsGetsRest(char *buffer, size_t size, LsStream *s, size_t k, size_t *store
                 memcpy(buffer + k, from, at - 1);
                 buffer[k + at - 1] = '\n';
                 k += at;
-                s->rpos += at + 1;
+                s->fast.rpos += at + 1;
                 break;
             }
             if (at < want) {
                 memcpy(buffer + k, from, at + 1);
                 k += at + 1;
-                s->rpos += at + 1;
+                s->fast.rpos += at + 1;
                 break;
             }
         }
         const size_t take = avail < want ? avail : want;
         memcpy(buffer + k, from, take);
         k += take;
-        s->rpos += take;
+        s->fast.rpos += take;
     }
     if (stored != nullptr)
         *stored = k;
     // As the C library does: a failed read leaves no terminating NUL.
-    if ((s->flags & LS_F_ERR) || (k == 0 && size > 1))
+    if ((s->fast.flags & LS_F_ERR) || (k == 0 && size > 1))
         return nullptr;
     buffer[k] = '\0';
     return buffer;

@@ -1,6 +1,7 @@
 /*
- * Private to the stream layer: the stream object, its flag bits, and the
- * few helpers its operations share (system calls retried on interruption,
+ * Private to the stream layer: the stream object beyond its fast state
+ * (ls_fast.h holds that, the flag bits and the fast paths), and the few
+ * helpers its operations share (system calls retried on interruption,
  * the buffer's write-out, the refill, the registry of open streams).
  *
  * The words the layer uses throughout:
@@ -9,6 +10,22 @@
  *   write-out  the one way bytes reach the file: buffered bytes, translated
  *              by the mode (LF to CR LF in text), written with every short
  *              write finished (lsWriteOut).
+ *   full       a buffer holding LS_BUFSIZE handed-over bytes, however many
+ *              it stores once translated. A full buffer is written out when
+ *              the next byte arrives (the 4097th), never by the call that
+ *              fills it: a WRITE that hands over the 4096th byte returns
+ *              with all of it still buffered.
+ *   one-step   the handler's WRITE of a record with its owed line end in a
+ *              single look at the stream (lsWriteLineEndThenRecord); every
+ *              other WRITE hands its line control and record over one call
+ *              at a time, each of them an lsWrite.
+ *   record     what the handler hands over between lsBeginRecord and
+ *              lsEndRecord: a record and the line control in front of it.
+ *   cut short  a record whose handing over, or a write-out that was under
+ *              way, did not finish: the process was ended part-way and the
+ *              close now runs at its exit. Such a close writes out only the
+ *              whole records before it, and nothing at all after a cut
+ *              write-out, so no byte reaches the file twice.
  *   drain      a write-out of everything buffered (lsDrain): what a close
  *              and a switch do first. lsFlush is the caller's drain, with
  *              fflush's meaning for a stream already in error.
@@ -30,53 +47,20 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "stream/ls_fast.h"
 #include "stream/ls_platform.h"
 #include "stream/ls_stream.h"
 
 enum : size_t {
-    LS_BUFSIZE = 4096,  /* the one buffer of a stream: bytes handed over or read */
-    LS_SCRATCH = 8192,  /* a full buffer once LF has become CR LF */
     LS_PATHMAX = 4096   /* names, NUL included */
 };
 
-enum : unsigned {
-    LS_F_READ = 1u << 0,      /* opened "r" */
-    LS_F_WRITE = 1u << 1,     /* opened "w", "a" or "ab" */
-    LS_F_APPEND = 1u << 2,    /* every write-out goes to the current end */
-    LS_F_BINARY = 1u << 3,    /* no LF -> CR LF */
-    LS_F_EOF = 1u << 4,       /* end-of-file indicator */
-    LS_F_ERR = 1u << 5,       /* error indicator */
-    LS_F_HELD = 1u << 6,      /* `held` is waiting for the next refill */
-    LS_F_CTRLZ = 1u << 7,     /* non-disk input met its 0x1A: no more reads */
-    LS_F_LASTWRITE = 1u << 8, /* the last transfer asked of it was a write */
-    LS_F_HOLD = 1u << 9       /* a device's lines wait for the next flush */
-};
-
-enum : unsigned char { LS_LF = 0x0A, LS_CR = 0x0D, LS_CTRLZ = 0x1A };
-
 struct LsStream {
-    LsStream *prev;  /* registry links */
+    LsFastState fast;  /* first, so that lsFast() finds it */
+    LsStream *prev;    /* registry links */
     LsStream *next;
     intptr_t handle;
-    unsigned flags;
-    int kind;
     unsigned char held;
-    /*
-     * Reading: the bytes of the last refill, buf[rpos, rend), as the file
-     * holds them; a CR right before an LF is dropped as the line is handed
-     * out. A pair is never split between refills (a final CR is held back).
-     */
-    size_t rpos;
-    size_t rend;
-    /*
-     * Writing: the bytes handed over, already in the form they take on
-     * disk (LF as CR LF in text mode), buf[0, wlen); wraw counts them as
-     * handed over. The buffer is full at LS_BUFSIZE handed-over bytes, the
-     * point at which it is written out, so translating as the bytes arrive
-     * changes neither the bytes nor the moments they reach the file.
-     */
-    size_t wlen;
-    size_t wraw;
     /*
      * Bytes written to the file, as stored, since the open or the last
      * switch: buf[i] is byte wout + i of that run. While a device's lines
@@ -87,8 +71,8 @@ struct LsStream {
     uint64_t wout;
     uint64_t wlines;
     int64_t pos;     /* reading a disk file: raw position of the next read */
-    unsigned char buf[LS_SCRATCH];
 };
+static_assert(offsetof(LsStream, fast) == 0, "lsFast() reads the stream's first member");
 
 /* Mode text to flags; false for a mode the layer does not know. */
 bool lsParseMode(const char *mode, unsigned *flags);
@@ -124,17 +108,15 @@ int lsWriteOut(LsStream *s, size_t count, size_t *rawDone);
 /*
  * Bytes straight to the file, past the buffer (positioned at the end first
  * in append mode). False on failure; *written receives what reached it.
+ * The stream counts as writing (LS_F_WRITING) from the first byte until
+ * the caller has accounted for what went with lsDoneWriting: the first
+ * `count` stored bytes of the buffer (0 for bytes from elsewhere).
  */
 bool lsWriteThrough(LsStream *s, const unsigned char *data, size_t size, size_t *written);
+void lsDoneWriting(LsStream *s, size_t count);
 
 /* Write out everything a writing stream holds. 0, or -1 on failure. */
 int lsDrain(LsStream *s);
-
-/* Append n handed-over bytes to the buffer, which has room for them. */
-size_t lsStore(LsStream *s, const unsigned char *data, size_t n);
-
-/* lsWrite's every case: write-outs, devices, errors, misuse. */
-size_t lsWriteSlow(const void *data, size_t size, size_t count, LsStream *s);
 
 /*
  * The start of every read: true when it may go on. A read asked of a
@@ -142,24 +124,18 @@ size_t lsWriteSlow(const void *data, size_t size, size_t count, LsStream *s);
  */
 static inline bool lsStartRead(LsStream *s)
 {
-    s->flags &= ~LS_F_LASTWRITE;
-    if (!(s->flags & LS_F_READ)) {
-        s->flags |= LS_F_ERR;
+    s->fast.flags &= ~LS_F_LASTWRITE;
+    if (!(s->fast.flags & LS_F_READ)) {
+        s->fast.flags |= LS_F_ERR;
         lsSetErrno(LS_ENOTREAD);
         return false;
     }
-    return !(s->flags & LS_F_ERR);
+    return !(s->fast.flags & LS_F_ERR);
 }
 
 /* The indicator and the kind, for the layer's own tests. */
 int lsEof(const LsStream *stream);
 int lsKind(const LsStream *stream);
-
-/*
- * lsGets once it may read and k bytes of the line are already in `buffer`
- * (none of them an LF): the rest of the line, and the ending.
- */
-char *lsGetsRest(char *buffer, size_t size, LsStream *s, size_t k, size_t *stored);
 
 /* Refill the read buffer; the number of bytes it delivers (0: end or error). */
 size_t lsRefill(LsStream *s);

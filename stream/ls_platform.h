@@ -1,8 +1,8 @@
 /*
  * The one narrow interface between the stream layer and the operating
- * system: a table of primitive calls. The POSIX back end fills it today; a
- * 32-bit Windows back end fills the same table later. Tests swap single
- * entries to inject faults the kernel cannot be made to produce on demand.
+ * system: a table of primitive calls, filled by the POSIX back end or by
+ * the 32-bit Windows one. Tests swap single entries to inject faults the
+ * kernel cannot be made to produce on demand.
  *
  * Every entry returns a non-negative result, or a negative LsPlatformError.
  * An interrupted call returns LS_PE_INTR and is retried by the caller with

@@ -37,11 +37,11 @@ int lsCutFinalCtrlZ(intptr_t h)
 
 void lsStartAfresh(LsStream *s, unsigned modeFlags)
 {
-    s->flags = modeFlags;
+    s->fast.flags = modeFlags | (s->fast.kind == LS_KIND_CHAR ? LS_F_DEVICE : 0u);
     s->held = 0;
-    s->rpos = s->rend = 0;
-    s->wlen = 0;
-    s->wraw = 0;
+    s->fast.rpos = s->fast.rend = 0;
+    s->fast.wlen = 0;
+    s->fast.wraw = 0;
     s->wout = 0;
     s->wlines = 0;
     s->pos = 0;
@@ -99,7 +99,7 @@ int openNamed(LsStream *s, const char *name, unsigned modeFlags)
         return failed;
     }
     s->handle = h;
-    s->kind = kind;
+    s->fast.kind = kind;
     lsStartAfresh(s, modeFlags);
     return 0;
 }
@@ -127,6 +127,7 @@ LsStream *lsOpen(const char *name, const char *mode)
         lsSetErrno(LS_ENOMEM);
         return nullptr;
     }
+    s->fast.wrecord = LS_NO_RECORD;
     const int failed = openNamed(s, trimmed, modeFlags);
     if (failed != 0) {
         free(s);

@@ -2,9 +2,14 @@
  * The POSIX back end of the platform table: plain system calls, with
  * sharing given by open-file-description locks taken inside the open (they
  * belong to the open, so closing another descriptor of the same file never
- * drops them) and errno values sorted into the layer's few kinds of failure. Also the lock of
- * the registry of open streams, and the write-out of every stream still open
- * when the library is unloaded or the process ends.
+ * drops them) and errno values sorted into the layer's few kinds of
+ * failure. Also the lock of the registry of open streams, and the write-out
+ * of every stream still open when the library is unloaded or the process
+ * ends.
+ *
+ * Linux, not plain POSIX: open-file-description locks (F_OFD_SETLK), and a
+ * close never retried, since Linux releases the descriptor even when the
+ * close is interrupted.
  */
 #define _FILE_OFFSET_BITS 64
 

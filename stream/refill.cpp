@@ -13,31 +13,31 @@
 namespace {
 size_t failed(LsStream *s)
 {
-    s->flags |= LS_F_ERR;
-    s->rpos = s->rend = 0;
+    s->fast.flags |= LS_F_ERR;
+    s->fast.rpos = s->fast.rend = 0;
     return 0;
 }
 
 bool disk(const LsStream *s)
 {
-    return s->kind == LS_KIND_DISK;
+    return s->fast.kind == LS_KIND_DISK;
 }
 }
 
 size_t lsRefill(LsStream *s)
 {
-    unsigned char *b = s->buf;
+    unsigned char *b = s->fast.buf;
     size_t n = 0;
-    s->rpos = s->rend = 0;
+    s->fast.rpos = s->fast.rend = 0;
 
     // 1: the byte held back last time comes first.
-    if (s->flags & LS_F_HELD) {
+    if (s->fast.flags & LS_F_HELD) {
         b[n++] = s->held;
-        s->flags &= ~LS_F_HELD;
+        s->fast.flags &= ~LS_F_HELD;
     }
 
     bool atEnd = false;
-    if (!(s->flags & LS_F_CTRLZ)) {
+    if (!(s->fast.flags & LS_F_CTRLZ)) {
         const size_t ask = LS_BUFSIZE - n;
         intptr_t r = lsSysRead(s->handle, b + n, ask);
         if (r < 0)
@@ -47,7 +47,7 @@ size_t lsRefill(LsStream *s)
             atEnd = static_cast<size_t>(r) < ask;
         } else if (const void *z = memchr(b + n, LS_CTRLZ, static_cast<size_t>(r))) {
             r = static_cast<const unsigned char *>(z) - (b + n);
-            s->flags |= LS_F_CTRLZ;
+            s->fast.flags |= LS_F_CTRLZ;
         }
         n += static_cast<size_t>(r);
     }
@@ -75,20 +75,20 @@ size_t lsRefill(LsStream *s)
 
     // 3: a final CR waits for the byte after it (unless nothing can follow).
     const size_t gathered = n;
-    if (n > 1 && b[n - 1] == LS_CR && !(s->flags & LS_F_CTRLZ)) {
+    if (n > 1 && b[n - 1] == LS_CR && !(s->fast.flags & LS_F_CTRLZ)) {
         s->held = LS_CR;
-        s->flags |= LS_F_HELD;
+        s->fast.flags |= LS_F_HELD;
         --n;
     }
 
     if (gathered == 1 && b[0] == LS_CR) {
         // 4: a lone CR looks at one more raw byte.
-        if (!(s->flags & LS_F_CTRLZ)) {
+        if (!(s->fast.flags & LS_F_CTRLZ)) {
             unsigned char extra;
             const intptr_t r = lsSysRead(s->handle, &extra, 1);
             if (r < 0) {
                 s->held = LS_CR;
-                s->flags |= LS_F_HELD;
+                s->fast.flags |= LS_F_HELD;
                 return failed(s);
             }
             if (r == 1) {
@@ -97,10 +97,10 @@ size_t lsRefill(LsStream *s)
                 if (extra == LS_LF) {
                     b[0] = LS_LF;
                 } else if (extra == LS_CTRLZ && !disk(s)) {
-                    s->flags |= LS_F_CTRLZ;
+                    s->fast.flags |= LS_F_CTRLZ;
                 } else {
                     s->held = extra;
-                    s->flags |= LS_F_HELD;
+                    s->fast.flags |= LS_F_HELD;
                 }
             }
         }
@@ -109,7 +109,7 @@ size_t lsRefill(LsStream *s)
     // the pair never straddles two refills, so it is always seen whole.
 
     if (n == 0)
-        s->flags |= LS_F_EOF;
-    s->rend = n;
+        s->fast.flags |= LS_F_EOF;
+    s->fast.rend = n;
     return n;
 }

@@ -14,14 +14,14 @@ LsStream *lsReopen(const char *mode, LsStream *s)
     const bool known = lsParseMode(mode, &modeFlags) && (modeFlags & LS_F_APPEND);
     // A reading stream has no write access to switch to: it stays as it is,
     // and writes through it fail as they would without the switch.
-    if (known && !(s->flags & LS_F_WRITE))
+    if (known && !(s->fast.flags & LS_F_WRITE))
         return s;
     // Bytes that cannot be written out would be lost without a trace if the
     // switch went on, so a failed write-out fails the switch.
     int failed = lsDrain(s) != 0 ? LS_PE_IO : known ? 0 : LS_PE_REFUSED;
     // Text append mode's rule once more, as an open in "a" applies it: the
     // bytes on disk are those a close and a new open would have left.
-    if (failed == 0 && s->kind == LS_KIND_DISK && !(modeFlags & LS_F_BINARY))
+    if (failed == 0 && s->fast.kind == LS_KIND_DISK && !(modeFlags & LS_F_BINARY))
         failed = lsCutFinalCtrlZ(s->handle);
     if (failed != 0) {
         (void)lsSysClose(s->handle);

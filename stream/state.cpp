@@ -5,20 +5,20 @@
 
 int lsError(const LsStream *s)
 {
-    return (s->flags & LS_F_ERR) != 0;
+    return (s->fast.flags & LS_F_ERR) != 0;
 }
 
 int lsEof(const LsStream *s)
 {
-    return (s->flags & LS_F_EOF) != 0;
+    return (s->fast.flags & LS_F_EOF) != 0;
 }
 
 int lsKind(const LsStream *s)
 {
-    return s->kind;
+    return s->fast.kind;
 }
 
 int lsIsInteractive(const LsStream *s)
 {
-    return s->kind == LS_KIND_CHAR;
+    return s->fast.kind == LS_KIND_CHAR;
 }

@@ -11,7 +11,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "stream/ls_inline.h"
+#include "stream/ls_impl.h"
 
 namespace {
 // Of the `fromCall` bytes at the end of a buffer of `filled` bytes, those
@@ -25,15 +25,17 @@ size_t lostOfCall(size_t filled, size_t fromCall, size_t done)
 
 size_t lsStore(LsStream *s, const unsigned char *data, size_t n)
 {
-    unsigned char *out = s->buf + s->wlen;
-    s->wraw += n;
-    if (s->flags & LS_F_BINARY) {
+    unsigned char *out = s->fast.buf + s->fast.wlen;
+    s->fast.wraw += n;
+    if (s->fast.flags & LS_F_BINARY) {
         memcpy(out, data, n);
-        s->wlen += n;
+        s->fast.wlen += n;
+        LS_CHECK_STORED(&s->fast);
         return n;
     }
     out = lsCopyText(out, data, n);
-    s->wlen = static_cast<size_t>(out - s->buf);
+    s->fast.wlen = static_cast<size_t>(out - s->fast.buf);
+    LS_CHECK_STORED(&s->fast);
     return n;
 }
 
@@ -41,56 +43,58 @@ size_t lsWriteSlow(const void *data, size_t size, size_t count, LsStream *s)
 {
     if (size == 0 || count == 0)
         return 0;
-    s->flags |= LS_F_LASTWRITE;
-    if (!(s->flags & LS_F_WRITE)) {
-        s->flags |= LS_F_ERR;
+    s->fast.flags |= LS_F_LASTWRITE;
+    if (!(s->fast.flags & LS_F_WRITE)) {
+        s->fast.flags |= LS_F_ERR;
         return 0;
     }
-    if ((s->flags & LS_F_ERR) || count > SIZE_MAX / size) {
-        s->flags |= LS_F_ERR;
+    if ((s->fast.flags & LS_F_ERR) || count > SIZE_MAX / size) {
+        s->fast.flags |= LS_F_ERR;
         return 0;
     }
     const size_t total = size * count;
     const unsigned char *bytes = static_cast<const unsigned char *>(data);
     size_t copied = 0;
-    size_t callStart = s->wlen;  // where this call's bytes begin in the buffer
+    size_t callStart = s->fast.wlen;  // where this call's bytes begin in the buffer
     while (copied < total) {
-        if (s->wraw == LS_BUFSIZE) {
-            const size_t filled = s->wraw;
+        if (s->fast.wraw == LS_BUFSIZE) {
+            const size_t filled = s->fast.wraw;
             const size_t fromCall = copied < filled ? copied : filled;
             size_t done = 0;
-            if (lsWriteOut(s, s->wlen, &done) != 0)
+            if (lsWriteOut(s, s->fast.wlen, &done) != 0)
                 return (copied - lostOfCall(filled, fromCall, done)) / size;
             callStart = 0;
         }
-        if (s->wraw == 0 && total - copied > LS_BUFSIZE) {
+        if (s->fast.wraw == 0 && total - copied > LS_BUFSIZE) {
             // Every whole buffer but the last would be written out as it
             // filled; when none of it needs translating, it goes in one.
             const size_t bulk = (total - copied - 1) / LS_BUFSIZE * LS_BUFSIZE;
-            if ((s->flags & LS_F_BINARY) || memchr(bytes + copied, LS_LF, bulk) == nullptr) {
+            if ((s->fast.flags & LS_F_BINARY) || memchr(bytes + copied, LS_LF, bulk) == nullptr) {
                 size_t written = 0;
-                if (!lsWriteThrough(s, bytes + copied, bulk, &written)) {
-                    s->flags |= LS_F_ERR;
+                const bool all = lsWriteThrough(s, bytes + copied, bulk, &written);
+                lsDoneWriting(s, 0);
+                if (!all) {
+                    s->fast.flags |= LS_F_ERR;
                     return (copied + written) / size;
                 }
                 copied += bulk;
             }
         }
-        size_t chunk = LS_BUFSIZE - s->wraw;
+        size_t chunk = LS_BUFSIZE - s->fast.wraw;
         if (chunk > total - copied)
             chunk = total - copied;
         lsStore(s, bytes + copied, chunk);
         copied += chunk;
     }
-    if (s->kind == LS_KIND_CHAR) {
-        const size_t filled = s->wraw;
+    if (s->fast.kind == LS_KIND_CHAR) {
+        const size_t filled = s->fast.wraw;
         const size_t fromCall = total < filled ? total : filled;
-        size_t end = s->wlen;
-        while (end > callStart && s->buf[end - 1] != LS_LF)
+        size_t end = s->fast.wlen;
+        while (end > callStart && s->fast.buf[end - 1] != LS_LF)
             --end;
         size_t done = 0;
         if (end > callStart) {
-            if (s->flags & LS_F_HOLD)
+            if (s->fast.flags & LS_F_HOLD)
                 s->wlines = s->wout + end;
             else if (lsWriteOut(s, end, &done) != 0)
                 return (total - lostOfCall(filled, fromCall, done)) / size;
@@ -106,11 +110,11 @@ size_t lsWrite(const void *data, size_t size, size_t count, LsStream *s)
 
 void lsHoldLines(LsStream *s, int hold)
 {
-    if (hold && s->kind == LS_KIND_CHAR) {
-        s->flags |= LS_F_HOLD;
+    if (hold && s->fast.kind == LS_KIND_CHAR) {
+        s->fast.flags |= LS_F_HOLD;
         s->wlines = 0;
     } else {
-        s->flags &= ~LS_F_HOLD;
+        s->fast.flags &= ~LS_F_HOLD;
     }
 }
 

@@ -31,16 +31,16 @@ bool writeAll(intptr_t h, const unsigned char *data, size_t size, size_t *writte
 // handed over for two, and it counts only once its LF is out.
 size_t rawCovered(const LsStream *s, size_t out)
 {
-    if (s->flags & LS_F_BINARY)
+    if (s->fast.flags & LS_F_BINARY)
         return out;
-    const unsigned char *p = s->buf;
-    const unsigned char *end = s->buf + out;
+    const unsigned char *p = s->fast.buf;
+    const unsigned char *end = s->fast.buf + out;
     size_t pairs = 0;
     while ((p = static_cast<const unsigned char *>(memchr(p, LS_LF, static_cast<size_t>(end - p)))) != nullptr) {
         ++pairs;
         ++p;
     }
-    const bool halfPair = out < s->wlen && s->buf[out] == LS_LF;
+    const bool halfPair = out < s->fast.wlen && s->fast.buf[out] == LS_LF;
     return out - pairs - (halfPair ? 1 : 0);
 }
 }
@@ -48,11 +48,24 @@ size_t rawCovered(const LsStream *s, size_t out)
 bool lsWriteThrough(LsStream *s, const unsigned char *data, size_t size, size_t *written)
 {
     *written = 0;
-    if ((s->flags & LS_F_APPEND) && s->kind == LS_KIND_DISK && lsSysSeek(s->handle, 0, LS_SEEK_END) < 0)
+    if ((s->fast.flags & LS_F_APPEND) && s->fast.kind == LS_KIND_DISK && lsSysSeek(s->handle, 0, LS_SEEK_END) < 0)
         return false;
+    // From here until the buffer's counts tell what went, a close at exit
+    // cannot know which bytes reached the file, so it writes none again.
+    s->fast.flags |= LS_F_WRITING;
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
     const bool all = writeAll(s->handle, data, size, written);
     s->wout += *written;
     return all;
+}
+
+void lsDoneWriting(LsStream *s, size_t count)
+{
+    size_t &whole = s->fast.wrecord;
+    if (whole != LS_NO_RECORD)
+        whole = whole > count ? whole - count : 0;
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    s->fast.flags &= ~LS_F_WRITING;
 }
 
 int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
@@ -61,25 +74,27 @@ int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
     if (count == 0)
         return 0;
     size_t written = 0;
-    if (!lsWriteThrough(s, s->buf, count, &written)) {
+    if (!lsWriteThrough(s, s->fast.buf, count, &written)) {
         *rawDone = rawCovered(s, written);
-        s->flags |= LS_F_ERR;
-        s->wlen = s->wraw = 0;
+        s->fast.flags |= LS_F_ERR;
+        s->fast.wlen = s->fast.wraw = 0;
+        lsDoneWriting(s, count);
         return -1;
     }
     // What stays holds no LF, so its stored and handed-over counts agree.
-    const size_t rest = s->wlen - count;
-    *rawDone = s->wraw - rest;
-    memmove(s->buf, s->buf + count, rest);
-    s->wlen = rest;
-    s->wraw = rest;
+    const size_t rest = s->fast.wlen - count;
+    *rawDone = s->fast.wraw - rest;
+    memmove(s->fast.buf, s->fast.buf + count, rest);
+    s->fast.wlen = rest;
+    s->fast.wraw = rest;
+    lsDoneWriting(s, count);
     return 0;
 }
 
 int lsDrain(LsStream *s)
 {
     size_t done = 0;
-    if ((s->flags & LS_F_WRITE) && s->wlen > 0)
-        return lsWriteOut(s, s->wlen, &done);
+    if ((s->fast.flags & LS_F_WRITE) && s->fast.wlen > 0)
+        return lsWriteOut(s, s->fast.wlen, &done);
     return 0;
 }

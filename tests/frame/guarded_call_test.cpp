@@ -4,11 +4,6 @@
  * nesting through a declarative, and per-thread recovery points.
  */
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
 
 #include <barrier>
 #include <string>
@@ -18,6 +13,7 @@
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "rtqrlib/rtq_host.h"
+#include "test_files.h"
 
 namespace {
 
@@ -43,11 +39,7 @@ std::vector<DebugCall> &debugCalls()
 // C library has no such query, the OEM code page of the "C" locale.
 std::string localeCodeSet()
 {
-#ifdef _WIN32
-    return "CP" + std::to_string(GetOEMCP());
-#else
-    return nl_langinfo(CODESET);
-#endif
+    return testfiles::localeCodeSet();
 }
 
 void recordDebugCall(int a, int b, int c, const char *codeSet, void *word1)

@@ -145,6 +145,26 @@ TEST_F(EndToEnd, AnAbsentOptionalInputFileReadsAtEndAndClosesCleanly)
     EXPECT_FALSE(file.isOpen());
 }
 
+// I-O of an absent OPTIONAL file creates it through a writing stream; a READ
+// is the handler's to answer (its stream refuses to read: 30), not the
+// host's 47, and the refusal repeats.
+TEST_F(EndToEnd, AReadOfAnAbsentOptionalFileOpenInputOutputReachesTheHandler)
+{
+    rtq::FileSpec s = spec("created.txt");
+    s.optional = true;
+    rtq::File file(s);
+    std::vector<int> declared;
+    file.setDeclarative([&declared](rtq::File &f, int) { declared.push_back(f.status()); });
+    ASSERT_EQ(file.open(rtq::OpenMode::InputOutput), 5);
+    EXPECT_TRUE(fs::exists(dir / "created.txt"));
+    EXPECT_EQ(file.read(), 30);
+    EXPECT_EQ(file.read(), 30);
+    EXPECT_EQ(declared, (std::vector<int>{30, 30}));
+    EXPECT_EQ(file.write("AB"), 48);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "created.txt"), "");
+}
+
 TEST_F(EndToEnd, OpenOutcomesReachTheItemAndTheDeclarative)
 {
     rtq::File missing(spec("missing.txt"));

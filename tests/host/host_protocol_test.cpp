@@ -15,6 +15,7 @@
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "rtqrlib/rtq_host.h"
+#include "test_files.h"
 
 namespace {
 
@@ -513,11 +514,8 @@ TEST(HostRecords, ARecordAreaThatCannotBeAddressedIsRefused)
 {
     if (sizeof(size_t) > sizeof(uint32_t))
         GTEST_SKIP() << "every 32-bit record length has an area here";
-#ifdef _WIN32
-    // rtqrlib.dll carries its own static copy of the unwinder, so what it
-    // throws ends the process instead of reaching this catch.
-    GTEST_SKIP() << "an exception does not leave rtqrlib.dll";
-#endif
+    if (!testfiles::exceptionsLeaveRtqrlib())
+        GTEST_SKIP() << "an exception does not leave rtqrlib.dll";
     for (uint32_t length : {UINT32_MAX, UINT32_MAX - 1}) {
         SCOPED_TRACE(length);
         rtq::FileSpec s;

@@ -4,6 +4,7 @@
  * process of it starts the way tests start helpers (through the emulator
  * when there is one), and that a C compiler lays the records out as C++
  * does. Every field's offset and width is pinned by the header itself.
+ * Linux: the program finds its own file through /proc/self/exe.
  */
 #include "host/rtq_records.h"
 

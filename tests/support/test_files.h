@@ -42,6 +42,14 @@ bool hasEntry(const std::string &path);
 /* Bytes as "41 42 0D 0A". */
 std::string hex(const std::string &bytes);
 
+/* The platform's own name of the locale's code set (nl_langinfo(CODESET);
+ * "CP" and the OEM code page on Windows), found without the handler. */
+std::string localeCodeSet();
+
+/* Whether a C++ exception thrown in rtqrlib reaches its caller: not on
+ * Windows, where rtqrlib.dll carries its own static copy of the unwinder. */
+bool exceptionsLeaveRtqrlib();
+
 } // namespace testfiles
 
 #endif

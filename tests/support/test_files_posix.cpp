@@ -1,9 +1,11 @@
 /*
- * The tests' temporary directories and existence test on POSIX.
+ * The tests' temporary directories and existence test on POSIX, and what
+ * the tests must know of the platform.
  */
 #include "test_files.h"
 
 #include <ftw.h>
+#include <langinfo.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -54,6 +56,16 @@ bool hasEntry(const std::string &path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+}
+
+std::string localeCodeSet()
+{
+    return nl_langinfo(CODESET);
+}
+
+bool exceptionsLeaveRtqrlib()
+{
+    return true;
 }
 
 } // namespace testfiles

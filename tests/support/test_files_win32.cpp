@@ -1,6 +1,6 @@
 /*
  * The tests' temporary directories and existence test on Windows, on
- * std::filesystem.
+ * std::filesystem, and what the tests must know of the platform.
  */
 #include "test_files.h"
 
@@ -47,6 +47,16 @@ bool hasEntry(const std::string &path)
 {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::string localeCodeSet()
+{
+    return "CP" + std::to_string(GetOEMCP());
+}
+
+bool exceptionsLeaveRtqrlib()
+{
+    return false;
 }
 
 }  // namespace testfiles

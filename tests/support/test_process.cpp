@@ -1,6 +1,7 @@
 /*
  * Starting and awaiting the tests' second processes, forked pieces of a
- * test, the holder program, and the descriptor count.
+ * test, the holder program, and the descriptor count. Linux: the count
+ * reads /proc/self/fd.
  */
 #include "test_process.h"
 

@@ -213,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteLines, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 /*
- * A record too long for the buffer takes the long way to the file, with its
- * trailing white space dropped there as on the short way (the table above
- * wants no write-out, so this one stands alone).
+ * A record too long for the buffer goes to the file a call at a time, with
+ * its trailing white space dropped there as in the one-step WRITE (the
+ * table above wants no write-out, so this one stands alone).
  */
 TEST(WriteLongRecord, LongerThanTheBufferLosesItsTrailingSpaces)
 {

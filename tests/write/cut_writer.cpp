@@ -1,0 +1,65 @@
+/*
+ * A writer program on the replacement host run-time, for the tests that
+ * end it part-way: it writes records to FILE without end, and says on its
+ * standard output how many it has written, every 64 records, so that the
+ * test can send its signal while it writes. With "exit" it ends by exit()
+ * from a handler of SIGTERM and SIGHUP, as a COBOL run-time's handler does,
+ * so every at-exit close runs (its File is static for that); otherwise the
+ * signal's own action ends it.
+ *
+ *   rtq_cut_writer FILE exit|plain
+ */
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "rtqrlib/rtq_host.h"
+
+namespace {
+void endByExit(int)
+{
+    std::exit(3);
+}
+
+// Records of many lengths, so that buffers end at every place in them.
+std::string recordAt(unsigned long i)
+{
+    char head[16];
+    std::snprintf(head, sizeof head, "R%07lu-", i);
+    return head + std::string(i % 53, static_cast<char>('a' + i % 26));
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3)
+        return 2;
+    if (std::strcmp(argv[2], "exit") == 0) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = endByExit;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
+    }
+    rtq::FileSpec spec;
+    spec.name = argv[1];
+    spec.maxRecordLength = 80;
+    static rtq::File file(spec, &rtq::Handler::load(RTQ_HANDLER_SO));
+    if (file.open(rtq::OpenMode::Output) != 0)
+        return 1;
+    for (unsigned long i = 0; i < 50000000; ++i) {
+        if (file.write(recordAt(i)) != 0)
+            return 1;
+        if (i % 64 == 63) {
+            char line[32];
+            const int n = std::snprintf(line, sizeof line, "%lu\n", i + 1);
+            if (write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n)
+                return 1;
+        }
+    }
+    return 0;
+}
