@@ -12,7 +12,8 @@
  *
  *   bench_rtqls [--rounds R] [--records80 N] [--records1k N]
  * Environment: RTQ_BENCH_TMPFS (default /dev/shm), RTQ_BENCH_DISK (default
- * /var/tmp): the directories the two places' files go to.
+ * /var/tmp): the directories the two places' files go to; RTQ_BENCH_RTQLS:
+ * another rtqls to time (another build of it, for a before and after).
  * Exit status: 0 every target met, 1 a target missed, 2 the run failed.
  */
 #include <fcntl.h>
@@ -181,7 +182,8 @@ int main(int argc, char **argv)
     const std::size_t count1k = static_cast<std::size_t>(argValue(argc, argv, "--records1k", 100000));
     const char *tmpfs = std::getenv("RTQ_BENCH_TMPFS");
     const char *disk = std::getenv("RTQ_BENCH_DISK");
-    const std::string rtqls = RTQ_RTQLS_EXE, sides = RTQ_SIDES_EXE;
+    const char *otherTool = std::getenv("RTQ_BENCH_RTQLS");
+    const std::string rtqls = otherTool && *otherTool ? otherTool : RTQ_RTQLS_EXE, sides = RTQ_SIDES_EXE;
 
     bool allMet = true;
     std::printf("rtqls write and read against fair C, whole processes, %d rounds\n", rounds);
