@@ -19,6 +19,13 @@
 
 #include "rtqrlib/rtq_host.h"
 
+// exit() from a signal handler is not safe, and is here on purpose: it is
+// the ending this writer stands for. ThreadSanitizer would stop on it.
+extern "C" const char *__tsan_default_options()
+{
+    return "report_signal_unsafe=0";
+}
+
 namespace {
 void endByExit(int)
 {
