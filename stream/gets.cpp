@@ -22,33 +22,13 @@ char *lsGetsRest(char *buffer, size_t size, LsStream *s, size_t k, size_t *store
     while (k + 1 < size) {
         if (s->fast.rpos == s->fast.rend && lsRefill(s) == 0)
             break;
-        const size_t want = size - 1 - k;
-        const size_t avail = s->fast.rend - s->fast.rpos;
-        const unsigned char *from = s->fast.buf + s->fast.rpos;
-        // A CR LF pair hands out one byte for two, so one byte beyond what
-        // still fits may belong to the line's end.
-        const size_t window = avail <= want ? avail : want + 1;
-        const void *found = memchr(from, LS_LF, window);
-        if (found != nullptr) {
-            const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(found) - from);
-            if (at > 0 && from[at - 1] == LS_CR) {
-                memcpy(buffer + k, from, at - 1);
-                buffer[k + at - 1] = '\n';
-                k += at;
-                s->fast.rpos += at + 1;
-                break;
-            }
-            if (at < want) {
-                memcpy(buffer + k, from, at + 1);
-                k += at + 1;
-                s->fast.rpos += at + 1;
-                break;
-            }
-        }
-        const size_t take = avail < want ? avail : want;
-        memcpy(buffer + k, from, take);
-        k += take;
-        s->fast.rpos += take;
+        size_t used;
+        bool ended;
+        k += lsLineStep(buffer + k, size - 1 - k, s->fast.buf + s->fast.rpos, s->fast.rend - s->fast.rpos, &used,
+                        &ended);
+        s->fast.rpos += used;
+        if (ended)
+            break;
     }
     if (stored != nullptr)
         *stored = k;

@@ -230,42 +230,60 @@ static inline bool lsWriteLineEndThenRecord(const void *data, size_t n, LsStream
     return true;
 }
 
+/*
+ * One step of a line read over bytes already buffered: what of them belongs
+ * to the line goes to out, at most want bytes, a CR LF pair handed out as
+ * its LF. Returns the bytes stored; *used is the buffered bytes consumed,
+ * and *ended says the line's LF was among them. Both lsGets and its inlined
+ * first step take every line through here.
+ */
+static inline __attribute__((always_inline)) size_t lsLineStep(char *out, size_t want, const unsigned char *from,
+                                                                 size_t avail, size_t *used, bool *ended)
+{
+    // A CR LF pair hands out one byte for two, so one byte beyond what
+    // still fits may belong to the line's end.
+    const size_t window = avail <= want ? avail : want + 1;
+    const void *found = memchr(from, LS_LF, window);
+    if (found != nullptr) {
+        const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(found) - from);
+        if (at > 0 && from[at - 1] == LS_CR) {
+            memcpy(out, from, at - 1);
+            out[at - 1] = '\n';
+            *used = at + 1;
+            *ended = true;
+            return at;
+        }
+        if (at < want) {
+            memcpy(out, from, at + 1);
+            *used = at + 1;
+            *ended = true;
+            return at + 1;
+        }
+    }
+    // The line goes on past what is buffered, or past what fits.
+    const size_t take = avail < want ? avail : want;
+    memcpy(out, from, take);
+    *used = take;
+    *ended = false;
+    return take;
+}
+
 /* lsGets(buffer, size, s, stored), with stored not null. */
 static inline char *lsGetsInline(char *buffer, size_t size, LsStream *stream, size_t *stored)
 {
     LsFastState *s = lsFast(stream);
     const size_t avail = s->rend - s->rpos;
     if ((s->flags & (LS_F_READ | LS_F_ERR | LS_F_LASTWRITE)) == LS_F_READ && avail != 0 && size >= 2) {
-        const size_t want = size - 1;
-        const unsigned char *from = s->buf + s->rpos;
-        // A CR LF pair hands out one byte for two, so one byte beyond what
-        // fits may belong to the line's end.
-        const size_t window = avail <= want ? avail : want + 1;
-        const void *found = memchr(from, LS_LF, window);
-        if (found != nullptr) {
-            const size_t at = static_cast<size_t>(static_cast<const unsigned char *>(found) - from);
-            size_t k = 0;
-            if (at > 0 && from[at - 1] == LS_CR) {
-                // A CR LF pair is handed out as its LF.
-                memcpy(buffer, from, at - 1);
-                buffer[at - 1] = '\n';
-                k = at;
-            } else if (at < want) {
-                memcpy(buffer, from, at + 1);
-                k = at + 1;
-            }
-            if (k != 0) {
-                s->rpos += at + 1;
-                buffer[k] = '\0';
-                *stored = k;
-                return buffer;
-            }
+        size_t used;
+        bool ended;
+        const size_t k = lsLineStep(buffer, size - 1, s->buf + s->rpos, avail, &used, &ended);
+        s->rpos += used;
+        if (ended) {
+            buffer[k] = '\0';
+            *stored = k;
+            return buffer;
         }
-        // The line goes on past what is buffered, or past the record.
-        const size_t take = avail < want ? avail : want;
-        memcpy(buffer, from, take);
-        s->rpos += take;
-        return lsGetsRest(buffer, size, stream, take, stored);
+        return lsGetsRest(buffer, size, stream, k, stored);
     }
     return lsGets(buffer, size, stream, stored);
 }
