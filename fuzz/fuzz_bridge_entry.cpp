@@ -9,8 +9,8 @@
  *
  * The record area the caller gives is as long as the longest record its
  * FCD claims, as a real caller's is: up to 64 KiB, or an area of a few
- * bytes where the claim is one no record can have (the bridge must refuse
- * that before touching it).
+ * bytes where the claim is one no record can have, past libcob's largest
+ * field (the bridge must refuse that before touching it).
  *
  * Input: per step, 12 bytes: the FCD (bit 0), an op choice, a field to
  * change and its new value (4 bytes), the opt word (4 bytes), a line count.
@@ -56,6 +56,11 @@ struct Caller {
     // The area follows the claim, as a caller's record area would.
     void setLongest(uint32_t max)
     {
+        // A claim a record can have (up to libcob's largest field) comes
+        // with a real area of that size; past 64 KiB the caller claims 64 KiB
+        // instead, to keep each step cheap.
+        if (max > kLargestArea && max <= COB_MAX_FIELD_SIZE)
+            max = kLargestArea;
         STCOMPX4(max, fcd.maxRecLen);
         // A new allocation of exactly that size, so a byte past it is one
         // AddressSanitizer sees.
