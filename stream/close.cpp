@@ -14,10 +14,12 @@ int lsClose(LsStream *s)
     int result = -1;
     if (lsCutShort(s)) {
         // Only a process ended part-way closes a stream in this state, at
-        // its exit: the whole records before the cut record go out, and
-        // after a cut write-out nothing, since its bytes may be on disk.
+        // its exit: the whole records before the cut record go out, or
+        // the rest of a cut write-out, as far as the file can tell it.
         size_t written = 0;
-        if (!(s->fast.flags & LS_F_WRITING) && s->fast.wrecord != 0)
+        if (s->fast.flags & LS_F_WRITING)
+            lsFinishCutWriteOut(s);
+        else if (s->fast.wrecord != 0)
             (void)lsWriteThrough(s, s->fast.buf, s->fast.wrecord, &written);
     } else {
         result = lsDrain(s);

@@ -70,6 +70,14 @@ struct LsStream {
      */
     uint64_t wout;
     uint64_t wlines;
+    /*
+     * The write-out under way (LS_F_WRITING) of the buffer's first cutSize
+     * bytes to a disk file began at file offset cutFrom; -1 when the bytes
+     * come from elsewhere or the file has no offset to ask. A close at exit
+     * that finds the write-out cut asks the file how far it got.
+     */
+    int64_t cutFrom;
+    size_t cutSize;
     int64_t pos;     /* reading a disk file: raw position of the next read */
 };
 static_assert(offsetof(LsStream, fast) == 0, "lsFast() reads the stream's first member");
@@ -114,6 +122,11 @@ int lsWriteOut(LsStream *s, size_t count, size_t *rawDone);
  */
 bool lsWriteThrough(LsStream *s, const unsigned char *data, size_t size, size_t *written);
 void lsDoneWriting(LsStream *s, size_t count);
+
+/* At exit, for a write-out cut part-way: the rest of it after what the
+ * file's position says reached the file, so nothing goes twice and no
+ * record whose WRITE returned is lost. Nothing where that cannot be known. */
+void lsFinishCutWriteOut(LsStream *s);
 
 /* Write out everything a writing stream holds. 0, or -1 on failure. */
 int lsDrain(LsStream *s);

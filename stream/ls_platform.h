@@ -50,7 +50,7 @@ typedef enum LsOpenHow {
                                   same rules */
 } LsOpenHow;
 
-enum { LS_SEEK_SET = 0, LS_SEEK_END = 2 };
+enum { LS_SEEK_SET = 0, LS_SEEK_CUR = 1, LS_SEEK_END = 2 };
 
 typedef struct LsPlatform {
     /* handle >= 0, shared as told above; or -error (LS_PE_INUSE on conflict) */

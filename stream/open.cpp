@@ -44,6 +44,8 @@ void lsStartAfresh(LsStream *s, unsigned modeFlags)
     s->fast.wraw = 0;
     s->wout = 0;
     s->wlines = 0;
+    s->cutFrom = -1;
+    s->cutSize = 0;
     s->pos = 0;
 }
 

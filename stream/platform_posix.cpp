@@ -132,7 +132,7 @@ intptr_t posixWrite(intptr_t h, const void *data, size_t size)
 int64_t posixSeek(intptr_t h, int64_t offset, int whence)
 {
     const off_t r = lseek(static_cast<int>(h), static_cast<off_t>(offset),
-                          whence == LS_SEEK_END ? SEEK_END : SEEK_SET);
+                          whence == LS_SEEK_END ? SEEK_END : whence == LS_SEEK_CUR ? SEEK_CUR : SEEK_SET);
     return r < 0 ? transferFailure(errno) : static_cast<int64_t>(r);
 }
 

@@ -167,7 +167,7 @@ int64_t winSeek(intptr_t h, int64_t offset, int whence)
     LARGE_INTEGER to;
     LARGE_INTEGER now;
     to.QuadPart = offset;
-    if (!SetFilePointerEx(handleOf(h), to, &now, whence == LS_SEEK_END ? FILE_END : FILE_BEGIN))
+    if (!SetFilePointerEx(handleOf(h), to, &now, whence == LS_SEEK_END ? FILE_END : whence == LS_SEEK_CUR ? FILE_CURRENT : FILE_BEGIN))
         return transferFailure(GetLastError());
     return now.QuadPart;
 }

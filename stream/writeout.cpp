@@ -48,8 +48,14 @@ size_t rawCovered(const LsStream *s, size_t out)
 bool lsWriteThrough(LsStream *s, const unsigned char *data, size_t size, size_t *written)
 {
     *written = 0;
-    if ((s->fast.flags & LS_F_APPEND) && s->fast.kind == LS_KIND_DISK && lsSysSeek(s->handle, 0, LS_SEEK_END) < 0)
+    // Where the bytes begin: in append mode the end the seek finds; else
+    // a disk file written since its open is at the bytes written so far.
+    int64_t from = static_cast<int64_t>(s->wout);
+    if ((s->fast.flags & LS_F_APPEND) && s->fast.kind == LS_KIND_DISK &&
+        (from = lsSysSeek(s->handle, 0, LS_SEEK_END)) < 0)
         return false;
+    s->cutFrom = s->fast.kind == LS_KIND_DISK && data == s->fast.buf ? from : -1;
+    s->cutSize = size;
     // From here until the buffer's counts tell what went, a close at exit
     // cannot know which bytes reached the file, so it writes none again.
     s->fast.flags |= LS_F_WRITING;
@@ -66,6 +72,18 @@ void lsDoneWriting(LsStream *s, size_t count)
         whole = whole > count ? whole - count : 0;
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
     s->fast.flags &= ~LS_F_WRITING;
+}
+
+void lsFinishCutWriteOut(LsStream *s)
+{
+    if (s->cutFrom < 0)
+        return;
+    const int64_t now = lsSysSeek(s->handle, 0, LS_SEEK_CUR);
+    if (now < s->cutFrom || now - s->cutFrom >= static_cast<int64_t>(s->cutSize))
+        return;
+    const size_t done = static_cast<size_t>(now - s->cutFrom);
+    size_t written = 0;
+    (void)writeAll(s->handle, s->fast.buf + done, s->cutSize - done, &written);
 }
 
 int lsWriteOut(LsStream *s, size_t count, size_t *rawDone)
