@@ -62,11 +62,16 @@ inline LsFile *fileOf(const FCD3 *fcd)
     return findFile(fcd);
 }
 
+/* Whether the FCD still claims the longest record the file was opened with. */
+inline bool sameLongest(const FCD3 *fcd, const LsFile &f)
+{
+    return std::memcmp(fcd->maxRecLen, f.longest, sizeof f.longest) == 0;
+}
 /* Whether the FCD still describes the record area the file was opened
  * with: one there, and of the same longest length. */
 inline bool sameRecord(const FCD3 *fcd, const LsFile &f)
 {
-    return fcd->recPtr != nullptr && std::memcmp(fcd->maxRecLen, f.longest, sizeof f.longest) == 0;
+    return fcd->recPtr != nullptr && sameLongest(fcd, f);
 }
 /* A file whose FCD a CLOSE REEL or UNIT let libcob free, met again through
  * the new FCD libcob built for it (same record area and name). */

@@ -88,7 +88,7 @@ int writeRecord(FCD3 *fcd, LsFile *f, const Operation &op)
     if (f == nullptr)
         return kStatusWriteRefused;
     WriteFields in;
-    if (readWrite(fcd, op.variant, in) != 0 || std::memcmp(fcd->maxRecLen, f->longest, sizeof f->longest) != 0)
+    if (readWrite(fcd, op.variant, in) != 0 || !sameLongest(fcd, *f))
         return kStatusBadFcd;
     if (f->display && in.length <= f->file->description().maxRecordLength) {
         // What reaches the pipe: the record without the trailing white space
