@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "rtqrlib/rtq_host.h"
 
@@ -33,11 +34,14 @@ void endByExit(int)
 }
 
 // Records of many lengths, so that buffers end at every place in them.
-std::string recordAt(unsigned long i)
+// Made without the heap: exit() from the handler frees memory, and a signal
+// that lands inside the allocator would leave the exit waiting on its lock.
+std::string_view recordAt(unsigned long i, char (&buffer)[80])
 {
-    char head[16];
-    std::snprintf(head, sizeof head, "R%07lu-", i);
-    return head + std::string(i % 53, static_cast<char>('a' + i % 26));
+    const int head = std::snprintf(buffer, sizeof buffer, "R%07lu-", i);
+    const std::size_t length = static_cast<std::size_t>(head) + i % 53;
+    std::memset(buffer + head, 'a' + static_cast<int>(i % 26), i % 53);
+    return std::string_view(buffer, length);
 }
 }  // namespace
 
@@ -58,8 +62,9 @@ int main(int argc, char **argv)
     static rtq::File file(spec, &rtq::Handler::load(RTQ_HANDLER_SO));
     if (file.open(rtq::OpenMode::Output) != 0)
         return 1;
+    static char record[80];
     for (unsigned long i = 0; i < 50000000; ++i) {
-        if (file.write(recordAt(i)) != 0)
+        if (file.write(recordAt(i, record)) != 0)
             return 1;
         if (i % 64 == 63) {
             char line[32];
