@@ -20,8 +20,9 @@ std::vector<LsFile *> &liveFiles()
 }
 
 struct LockedFile {
-    const unsigned char *recordKey;
+    const void *who;
     std::string assigned;
+    uintptr_t key;
 };
 
 std::vector<LockedFile> &lockedFiles()
@@ -103,25 +104,36 @@ void forget(LsFile *file)
     delete file;
 }
 
-LsFile *openWith(const unsigned char *recordKey, const std::string &assigned)
+LsFile *fileWithHandle(uintptr_t key)
 {
     for (LsFile *f : liveFiles())
-        if (!f->reelClosed && f->recordKey == recordKey && f->assigned == assigned)
+        if (reinterpret_cast<uintptr_t>(handleOf(f)) == key)
             return f;
     return nullptr;
 }
 
-void lockFor(const unsigned char *recordKey, const std::string &assigned)
+void lockFor(const void *who, const std::string &assigned, uintptr_t key)
 {
-    lockedFiles().push_back({recordKey, assigned});
+    lockedFiles().push_back({who, assigned, key});
 }
 
-bool lockedFor(const unsigned char *recordKey, const std::string &assigned)
+bool lockedFor(const void *who, const std::string &assigned)
 {
     for (const LockedFile &l : lockedFiles())
-        if (l.recordKey == recordKey && l.assigned == assigned)
+        if (l.who == who && l.assigned == assigned)
             return true;
     return false;
+}
+
+void unlock(uintptr_t key)
+{
+    auto &locks = lockedFiles();
+    for (auto it = locks.begin(); it != locks.end(); ++it) {
+        if (it->key == key) {
+            locks.erase(it);
+            return;
+        }
+    }
 }
 
 void closeAtExit(int (*closer)(LsFile *))

@@ -34,6 +34,7 @@ struct LsFile {
     unsigned char longest[4] = {};        // the FCD's maxRecLen at OPEN, as it gave it
     std::string assigned;                 // the name as the FCD gave it
     const unsigned char *recordKey = nullptr;
+    const void *lockOwner = nullptr;      // what a CLOSE WITH LOCK is kept by
     bool reelClosed = false;              // its FCD was freed by a CLOSE REEL/UNIT
     Owed owed;
     std::unique_ptr<Keyboard> keyboard;
@@ -79,13 +80,16 @@ LsFile *adoptReelClosed(FCD3 *fcd);
 /* A newly opened file joins the live ones; its handle for the FCD. */
 void *adopt(std::unique_ptr<LsFile> file);
 void forget(LsFile *file);
-/* An open file (not one closed REEL) with this record area and name. */
-LsFile *openWith(const unsigned char *recordKey, const std::string &assigned);
+/* The live file whose handle is key, or null. */
+LsFile *fileWithHandle(uintptr_t key);
 
 /* CLOSE WITH LOCK: libcob builds a new FCD for every OPEN, so the file is
- * known again by what stays the same, its record area and name. */
-void lockFor(const unsigned char *recordKey, const std::string &assigned);
-bool lockedFor(const unsigned char *recordKey, const std::string &assigned);
+ * known again by what stays the same: libcob's record of it (its record
+ * area, for an FCD of a C caller's) and its name. key: the handle the file
+ * had, by which the lock is ended when libcob lets the record go. */
+void lockFor(const void *who, const std::string &assigned, uintptr_t key);
+bool lockedFor(const void *who, const std::string &assigned);
+void unlock(uintptr_t key);
 
 /* Files still open at exit are closed with closer, as libcob closes its own. */
 void closeAtExit(int (*closer)(LsFile *));

@@ -11,6 +11,8 @@
  */
 #include "bridge/libcob_record.h"
 
+#include "bridge/standin.h"
+
 namespace rtqbridge {
 
 cob_file *libcobRecordOf(FCD3 *fcd)
@@ -36,10 +38,47 @@ cob_file *libcobRecordOf(FCD3 *fcd)
     return record;
 }
 
-void markClosed(cob_file *record, bool locked)
+bool currentAssignment(const cob_file *record, std::string &name)
 {
-    if (record != nullptr)
-        record->open_mode = locked ? COB_OPEN_LOCKED : COB_OPEN_CLOSED;
+    const cob_field *item = record->assign;
+    if (item == nullptr) {
+        name = record->select_name != nullptr ? record->select_name : "";
+        return true;
+    }
+    if (item->size != 0 && item->data == nullptr)
+        return false;
+    // Trailing spaces and NULs are no part of the name, as libcob reads it.
+    std::size_t length = item->size;
+    while (length > 0 && (item->data[length - 1] == ' ' || item->data[length - 1] == '\0'))
+        --length;
+    if (length > COB_FILE_MAX)
+        length = COB_FILE_MAX;
+    name.assign(reinterpret_cast<const char *>(item->data), length);
+    return true;
+}
+
+void markOpened(cob_file *record, uintptr_t key, Released released)
+{
+    if (record == nullptr)
+        return;
+    if (isStandIn(static_cast<FILE *>(record->file)))
+        dropStandIn(static_cast<FILE *>(record->file));
+    else if (record->open_mode != COB_OPEN_CLOSED)
+        return;
+    // What libcob's own last open left is closed already (its SORT GIVING
+    // closed it); libcob's close must not close it again.
+    record->file = makeStandIn(key, released);
+    record->fd = -1;
+}
+
+void markClosed(cob_file *record, bool locked, uintptr_t key, Released released)
+{
+    if (record == nullptr)
+        return;
+    if (isStandIn(static_cast<FILE *>(record->file)))
+        dropStandIn(static_cast<FILE *>(record->file));
+    record->file = locked ? makeStandIn(key, released) : nullptr;
+    record->open_mode = locked ? COB_OPEN_LOCKED : COB_OPEN_CLOSED;
 }
 
 void markOpenRefused(FCD3 *fcd)

@@ -4,8 +4,6 @@
  * record of the file kept in step, CLOSE REEL and WITH LOCK, and what the
  * last BEFORE phrase still owes written at CLOSE.
  */
-#include <libintl.h>
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -44,14 +42,15 @@ rtq::OpenMode modeOf(Variant variant)
     }
 }
 
-/* An ASSIGN data item that was never given storage: libcob hands over the
- * text of its message in place of a name (GnuCOBOL's own OPEN gives 31). */
+/* An ASSIGN data item that was never given storage, as an FCD without
+ * libcob's record shows it: libcob puts the text of its message (never
+ * translated) in place of a name. GnuCOBOL's own OPEN gives 31. */
 bool unallocatedName(std::string assigned)
 {
     static const char message[] = "field with NULL address";
     while (!assigned.empty() && assigned.back() == ' ')
         assigned.pop_back();
-    return assigned == message || assigned == dgettext("gnucobol", message);
+    return assigned == message;
 }
 
 /* The devices: the handler is given a pipe of the bridge's own to open. */
@@ -112,29 +111,35 @@ int closeWithOwed(LsFile *f)
 }
 
 /*
- * CANCEL of a called program closes its files through libcob alone and
- * frees libcob's records of them, FCDs and all; the bridge hears nothing.
- * The program's next OPEN of such a file (a record libcob has closed, with
- * the same record area and name as a file the bridge still has open) is
- * where the bridge finds out: it closes its file as libcob's CLOSE would
- * have, so the OPEN finds the file as after that CLOSE.
+ * CANCEL of a called program closes its files through libcob alone (no
+ * call reaches the bridge) and frees libcob's records of them. libcob's
+ * close fcloses the stand-in the record holds, which lands here: the
+ * bridge closes that file as libcob's CLOSE would have, or ends the lock
+ * of a file closed WITH LOCK.
  */
-void settleCancelled(const OpenFields &in)
+void releasedByLibcob(uintptr_t key)
 {
-    while (LsFile *f = openWith(in.record, in.assigned)) {
+    if (LsFile *f = fileWithHandle(key)) {
         (void)closeWithOwed(f);
         forget(f);
+    } else {
+        unlock(key);
     }
+}
+
+const void *lockOwner(const cob_file *record, const OpenFields &in)
+{
+    return record != nullptr ? static_cast<const void *>(record) : in.record;
 }
 
 int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in, cob_file *record)
 {
     rtq::OpenMode mode = modeOf(op.variant);
-    if (lockedFor(in.record, in.assigned))
+    if (lockedFor(lockOwner(record, in), in.assigned))
         return kStatusClosedLocked;
     std::string name;
     const NameKind kind = mapAssignedName(in.assigned.data(), in.assigned.size(), name);
-    if (kind == NameKind::Unmappable || unallocatedName(in.assigned))
+    if (kind == NameKind::Unmappable || (record == nullptr && unallocatedName(in.assigned)))
         return kStatusBadName;
     if ((kind == NameKind::StandardInput && mode != rtq::OpenMode::Input) ||
         (kind == NameKind::StandardOutput && mode != rtq::OpenMode::Output && mode != rtq::OpenMode::Extend))
@@ -143,6 +148,7 @@ int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in, cob_file *reco
     auto f = std::make_unique<LsFile>();
     f->assigned = in.assigned;
     f->recordKey = in.record;
+    f->lockOwner = lockOwner(record, in);
     std::memcpy(f->longest, fcd->maxRecLen, sizeof f->longest);
     int status = prepareDevice(*f, kind, in.maxLength, mode, name);
     if (status == 0)
@@ -161,13 +167,9 @@ int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in, cob_file *reco
     f->statusItem = f->file->statusItem();
     if (!f->display && !f->keyboard)
         f->diskItem = f->statusItem;
-    if (record != nullptr && record->open_mode == COB_OPEN_CLOSED) {
-        // What libcob's own last open of the file left (SORT GIVING) is
-        // closed and gone; libcob's close at exit must not close it again.
-        record->file = nullptr;
-        record->fd = -1;
-    }
-    writeOpened(fcd, op.variant, adopt(std::move(f)));
+    void *handle = adopt(std::move(f));
+    markOpened(record, reinterpret_cast<uintptr_t>(handle), releasedByLibcob);
+    writeOpened(fcd, op.variant, handle);
     return status;
 }
 
@@ -178,12 +180,12 @@ int openFile(FCD3 *fcd, const Operation &op)
     OpenFields in;
     int status = readOpen(fcd, in);
     cob_file *record = status == 0 ? libcobRecordOf(fcd) : nullptr;
-    if (record != nullptr && record->open_mode == COB_OPEN_CLOSED)
-        settleCancelled(in);
     if (LsFile *open = fileOf(fcd)) {
         // Opened twice: the host's answer, the open file untouched.
         return open->file->open(rtq::OpenMode::Input);
     }
+    if (record != nullptr && !currentAssignment(record, in.assigned))
+        status = kStatusBadName;
     if (status == 0)
         status = openNew(fcd, op, in, record);
     if (status >= 10)
@@ -205,11 +207,13 @@ int closeFile(FCD3 *fcd, LsFile *f, const Operation &op)
     }
     cob_file *record = libcobRecordOf(fcd);
     const int status = closeWithOwed(f);
-    if (status < 10 && kind == CloseKind::Lock)
-        lockFor(f->recordKey, f->assigned);
+    const bool locked = status < 10 && kind == CloseKind::Lock;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(handleOf(f));
+    if (locked)
+        lockFor(f->lockOwner, f->assigned, key);
     writeClosed(fcd);
     // Closed for the bridge whatever the handler answered: so for libcob too.
-    markClosed(record, status < 10 && kind == CloseKind::Lock);
+    markClosed(record, locked, key, releasedByLibcob);
     forget(f);
     return status;
 }

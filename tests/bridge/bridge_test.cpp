@@ -335,6 +335,7 @@ const NameCase kNameCases[] = {
     {"UnresolvedLeadingDollarDropped", "$NOPE/q", {}, "q"},
     {"LeadingSpacesKept", "  lead", {}, "  lead"},
     {"FilePathBeforeRelativePath", "d/sub3", {{"COB_FILE_PATH", "p"}}, "p/d/sub3"},
+    {"FilePathNotBeforeAbsoluteName", "@/d/five", {{"COB_FILE_PATH", "p"}}, "d/five"},
 };
 
 class NameTest : public BridgeTest, public ::testing::WithParamInterface<NameCase> {};
@@ -351,7 +352,10 @@ TEST_P(NameTest, MappedAsLibcobMapsIt)
                 v = dir() + v.substr(1);
             env.emplace_back(k, v);
         }
-        Outcome r = run(program("naming", bridge), {c.assigned}, env);
+        std::string assigned = c.assigned;
+        if (assigned.rfind("@/", 0) == 0)
+            assigned = dir() + assigned.substr(1);
+        Outcome r = run(program("naming", bridge), {assigned}, env);
         EXPECT_EQ(r.out, "open 00\n") << (bridge ? "bridge" : "GnuCOBOL");
         EXPECT_EQ(lfOnly(file(c.created)), "named\n") << (bridge ? "bridge" : "GnuCOBOL");
         ASSERT_EQ(unlink(path(c.created).c_str()), 0);
