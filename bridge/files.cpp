@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bridge/devices.h"
 
 namespace rtqbridge {
 

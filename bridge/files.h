@@ -21,9 +21,6 @@
 
 namespace rtqbridge {
 
-class Keyboard;
-class Display;
-
 struct LsFile {
     LsFile();
     ~LsFile();
@@ -37,8 +34,9 @@ struct LsFile {
     const void *lockOwner = nullptr;      // what a CLOSE WITH LOCK is kept by
     bool reelClosed = false;              // its FCD was freed by a CLOSE REEL/UNIT
     Owed owed;
-    std::unique_ptr<Keyboard> keyboard;
-    std::unique_ptr<Display> display;
+    bool keyboard = false;                // ASSIGN KEYBOARD: standard input
+    bool display = false;                 // ASSIGN DISPLAY: standard output
+    enum LineEndSent : uint8_t { SentNothing, SentLine, SentPage } lineEndSent = SentNothing;
     std::string carried;                  // READ: bytes of a long line past the record
     bool carriedEndsLine = false;
     int owedReadStatus = 0;               // READ: an AT END met while bytes were carried

@@ -21,8 +21,7 @@ namespace rtqbridge {
 namespace {
 
 // Statuses the bridge gives itself, before or instead of the handler.
-constexpr int kStatusNoDevice = 30;      // no pipe for the device, or none holds a record
-constexpr int kStatusOutputLost = 30;    // DISPLAY: stdout did not take the bytes
+constexpr int kStatusNoHandler = 30;     // the handler could not be reached
 constexpr int kStatusBadName = 31;       // the name cannot be mapped
 constexpr int kStatusModeRefused = 37;   // KEYBOARD not INPUT, DISPLAY INPUT
 constexpr int kStatusClosedLocked = 38;  // OPEN after CLOSE WITH LOCK
@@ -53,24 +52,16 @@ bool unallocatedName(std::string assigned)
     return assigned == message;
 }
 
-/* The devices: the handler is given a pipe of the bridge's own to open. */
-int prepareDevice(LsFile &f, NameKind kind, uint32_t longest, rtq::OpenMode &mode, std::string &name)
+/* The devices: the handler opens the process's own standard streams. */
+int prepareDevice(LsFile &f, NameKind kind, rtq::OpenMode &mode, std::string &name)
 {
     if (kind == NameKind::StandardInput) {
-        auto pipe = DevicePipe::make(true);
-        // The handler must find a record's worth in the pipe at every READ.
-        if (pipe == nullptr || std::size_t(longest) + 2 >= pipe->capacity())
-            return kStatusNoDevice;
-        f.keyboard = std::make_unique<Keyboard>(std::move(pipe));
-        name = f.keyboard->name();
+        f.keyboard = true;
+        name = deviceName(kind);
     } else if (kind == NameKind::StandardOutput) {
-        auto pipe = DevicePipe::make(false);
-        if (pipe == nullptr)
-            return kStatusNoDevice;
-        f.display = std::make_unique<Display>(std::move(pipe));
-        name = f.display->name();
-        mode = rtq::OpenMode::Output;  // a pipe: nothing there to empty
-        std::fflush(stdout);
+        f.display = true;
+        name = deviceName(kind);
+        mode = rtq::OpenMode::Output;  // nothing there to empty or append to
     }
     return 0;
 }
@@ -89,24 +80,23 @@ int openHandlerFile(LsFile &f, const OpenFields &in, const std::string &name, rt
         status = f.file->open(mode);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "rtqfh: %s\n", e.what());
-        return kStatusNoDevice;
+        return kStatusNoHandler;
     }
     if (status < 10 && !f.file->isOpen())
-        return kStatusNoDevice;
+        return kStatusNoHandler;
     return status;
 }
 
 /* What the last BEFORE phrase still owes, then the handler's CLOSE. */
 int closeWithOwed(LsFile *f)
 {
-    const AdvancePlan plan = planClose(f->owed);
+    AdvancePlan plan = planClose(f->owed);
+    leaveOutLineEndSent(*f, plan);
     int status = 0;
     for (int i = 0; i < plan.count && status < 10; ++i)
         status = slotWrite(*f, nullptr, 0, plan.writes[i]);
     f->owed = Owed{};
-    int closed = f->file->close();
-    if (f->display && !f->display->relay() && closed < 10)
-        closed = kStatusOutputLost;
+    const int closed = f->file->close();
     return status >= 10 && closed < 10 ? status : closed;
 }
 
@@ -150,17 +140,14 @@ int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in, cob_file *reco
     f->recordKey = in.record;
     f->lockOwner = lockOwner(record, in);
     std::memcpy(f->longest, fcd->maxRecLen, sizeof f->longest);
-    int status = prepareDevice(*f, kind, in.maxLength, mode, name);
+    int status = prepareDevice(*f, kind, mode, name);
     if (status == 0)
         status = openHandlerFile(*f, in, name, mode);
     if (status >= 10)
         return status;
-    if (f->keyboard)
-        f->keyboard->handedOver();
     if (f->display) {
-        f->display->handedOver();
         // Each record goes out at once, as on a terminal, and blank lines
-        // need no switch to binary mode on a pipe.
+        // need no switch to binary mode, which a standard stream cannot make.
         f->file->fcb().stateFlags |= RTQ_STATE_INTERACTIVE;
     }
     closeAtExit(closeWithOwed);

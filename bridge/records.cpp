@@ -1,7 +1,7 @@
 /*
  * READ and WRITE of a record through the bridge: long lines carried into
  * the next records, the ADVANCING plan carried out, the one WRITE through
- * the handler's slot, and KEYBOARD fed and DISPLAY passed on around them.
+ * the handler's slot, and DISPLAY's line end sent ahead.
  */
 #include <cstring>
 
@@ -9,7 +9,6 @@
 #include "bridge/fcd.h"
 #include "bridge/slot.h"
 #include "bridge/verbs.h"
-#include "handler/white_space.h"
 
 namespace rtqbridge {
 
@@ -37,8 +36,6 @@ void deliver(FCD3 *fcd, uint32_t max, const char *bytes, std::size_t length)
  * records of M characters each, and nothing of it is lost. */
 int readCarried(FCD3 *fcd, LsFile *f, uint32_t max)
 {
-    if (f->keyboard)
-        f->keyboard->feed(max);
     rtq::File &file = *f->file;
     const int status = file.read();
     if (status >= 10) {
@@ -90,17 +87,12 @@ int writeRecord(FCD3 *fcd, LsFile *f, const Operation &op)
     WriteFields in;
     if (readWrite(fcd, op.variant, in) != 0 || !sameLongest(fcd, *f))
         return kStatusBadFcd;
-    if (f->display && in.length <= f->file->description().maxRecordLength) {
-        // What reaches the pipe: the record without the trailing white space
-        // the handler drops, and its line ends. More than one pass through
-        // the pipe can hold is refused whole. (A length past the record is
-        // the handler's to refuse, unread.)
-        if (!f->display->fits(rtq::keptLength(in.record, in.length, 0x20), f->owed, in.phrase))
-            return kStatusBadFcd;
-    }
     // The record goes as it is, trailing spaces and all: the handler drops
     // trailing white space itself, a word at a time.
-    const AdvancePlan plan = planWrite(f->owed, f->file->fcb().lineState == RTQ_LINE_END_OWED, in.phrase);
+    const bool recordBefore = f->file->fcb().lineState == RTQ_LINE_END_OWED || f->lineEndSent;
+    AdvancePlan plan = planWrite(f->owed, recordBefore, in.phrase);
+    if (f->display)
+        leaveOutLineEndSent(*f, plan);
     int status = 0;
     for (int i = 0; i < plan.count && status < 10; ++i)
         status = slotWrite(*f, in.record, in.length, plan.writes[i]);
@@ -108,10 +100,9 @@ int writeRecord(FCD3 *fcd, LsFile *f, const Operation &op)
         f->owed = plan.owedAfter;
     if (!f->display)
         return status;
-    bool passed = f->display->relay();
-    if (status < 10 && !in.phrase.after)
-        passed = f->display->endLineAhead(f->owed) && passed;
-    return status < 10 && !passed ? kStatusOutputLost : status;
+    if (status < 10 && !in.phrase.after && !endLineAhead(*f))
+        return kStatusOutputLost;
+    return status;
 }
 
 }  // namespace rtqbridge

@@ -8,9 +8,9 @@
  * Where the rest lives: the op codes in opcodes.cpp, the FCD's fields in
  * and out in fcd.cpp, OPEN and CLOSE in open.cpp, READ and WRITE in
  * records.cpp, the ADVANCING plan in advance.cpp, KEYBOARD and DISPLAY in
- * keyboard_posix.cpp and display_posix.cpp, the open files in files.cpp,
- * libcob's own record of a file in libcob_record.cpp, the names in
- * names.cpp.
+ * devices.cpp and devices_posix.cpp, the open files in files.cpp, libcob's
+ * own record of a file in libcob_record.cpp (the stand-in that tells of
+ * CANCEL in standin_linux.cpp), the names in names.cpp.
  *
  * GnuCOBOL programs are single-threaded; so is this entry.
  */

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "stream/ls_impl.h"
+#include "stream/standard_streams.h"
 
 namespace {
 int refusal(int e)
@@ -79,6 +80,9 @@ int share(int fd, int how)
 
 intptr_t posixOpen(const char *path, int how)
 {
+    const int standard = lsStandardStreamNamed(path);
+    if (standard >= 0)
+        return (standard == 0) == (how == LS_OPEN_READ) ? lsStandardOpen(standard) : -LS_PE_REFUSED;
     // Text append reads a regular file's last byte back (to cut a final
     // Ctrl-Z), so a regular file is opened for writing and reading; devices
     // and pipes keep a write-only open, and so does a file we may only write.
@@ -117,6 +121,8 @@ intptr_t posixOpen(const char *path, int how)
 
 intptr_t posixRead(intptr_t h, void *buffer, size_t size)
 {
+    if (lsStandardOf(h) >= 0)
+        return lsStandardRead(h, buffer, size);
     const ssize_t r = read(static_cast<int>(h), buffer, size);
     if (r < 0 && errno == EBADF)
         return -LS_PE_WRITEONLY;
@@ -125,12 +131,17 @@ intptr_t posixRead(intptr_t h, void *buffer, size_t size)
 
 intptr_t posixWrite(intptr_t h, const void *data, size_t size)
 {
+    if (lsStandardOf(h) >= 0)
+        return lsStandardWrite(h, data, size);
     const ssize_t r = write(static_cast<int>(h), data, size);
     return r < 0 ? transferFailure(errno) : r;
 }
 
 int64_t posixSeek(intptr_t h, int64_t offset, int whence)
 {
+    // stdio holds the position of a standard stream.
+    if (lsStandardOf(h) >= 0)
+        return -LS_PE_REFUSED;
     const off_t r = lseek(static_cast<int>(h), static_cast<off_t>(offset),
                           whence == LS_SEEK_END ? SEEK_END : whence == LS_SEEK_CUR ? SEEK_CUR : SEEK_SET);
     return r < 0 ? transferFailure(errno) : static_cast<int64_t>(r);
@@ -138,11 +149,16 @@ int64_t posixSeek(intptr_t h, int64_t offset, int whence)
 
 int posixTruncate(intptr_t h, int64_t length)
 {
+    if (lsStandardOf(h) >= 0)
+        return -LS_PE_REFUSED;
     return ftruncate(static_cast<int>(h), static_cast<off_t>(length)) != 0 ? transferFailure(errno) : 0;
 }
 
 int posixKind(intptr_t h)
 {
+    // Never a disk file: nothing is emptied, sought or cut in it.
+    if (lsStandardOf(h) >= 0)
+        return lsStandardKind(h);
     struct stat st;
     if (fstat(static_cast<int>(h), &st) != 0)
         return refusal(errno);
@@ -158,6 +174,8 @@ int posixKind(intptr_t h)
 // question say "absent"; anything else is a refusal to tell.
 int posixExists(const char *path)
 {
+    if (lsStandardStreamNamed(path) >= 0)
+        return 1;
     struct stat st;
     if (stat(path, &st) == 0)
         return 1;
@@ -174,6 +192,8 @@ int posixExists(const char *path)
 
 int posixClose(intptr_t h)
 {
+    if (lsStandardOf(h) >= 0)
+        return lsStandardClose(h);
     // Linux releases the descriptor even when close is interrupted.
     if (close(static_cast<int>(h)) != 0 && errno != EINTR)
         return -LS_PE_IO;

@@ -629,31 +629,31 @@ TEST_F(BridgeTest, EntryAnswersBadRequestsWithStatuses)
     EXPECT_FALSE(testfiles::hasEntry(path("other.txt")));
 }
 
-TEST_F(BridgeTest, DisplayRecordLargerThanThePipeIsRefusedWhole)
+TEST_F(BridgeTest, DisplayTakesAnyRecordTheFcdAllowsAndRefusesALengthPastIt)
 {
-    // A DISPLAY record goes on through a pipe the bridge empties after each
-    // WRITE; one that cannot fit is refused with nothing written, and the
-    // file goes on with the records that fit.
+    // A DISPLAY record of 8 MiB goes out whole; a length past the record
+    // area is refused with nothing written, and the file goes on.
     const std::string screen = path("screen.txt");
     const std::string statuses = testprocess::inChild([&] {
         const int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || dup2(out, STDOUT_FILENO) < 0)
             return std::string("no screen");
-        Fcd f("stdout", 4u << 20);
+        Fcd f("stdout", 8u << 20);
         std::string seen = f.call(OP_OPEN_OUTPUT);
         std::memset(f.record.data(), 'x', f.record.size());
         STCOMPX4(0x00210001, f.fcd.opt);
         seen += " " + f.call(OP_WRITE);
         STCOMPX4(0xFFFFFFF0u, f.fcd.curRecLen);  // far past the record area
         seen += " " + f.call(OP_WRITE);
-        STCOMPX4(4u << 20, f.fcd.curRecLen);
+        STCOMPX4(8u << 20, f.fcd.curRecLen);
         seen += " " + f.write("fits");
         seen += " " + f.call(OP_CLOSE);
         std::fflush(stdout);
         return seen;
     });
-    EXPECT_EQ(statuses, "00 30 44 00 00");
-    EXPECT_EQ(file("screen.txt"), "fits\r\n");
+    EXPECT_EQ(statuses, "00 00 44 00 00");
+    const std::string shown = file("screen.txt");
+    EXPECT_TRUE(shown == std::string(8u << 20, 'x') + "\r\nfits\r\n") << shown.size();
 }
 
 TEST_F(BridgeTest, CloseReelKeepsTheFileAcrossANewFcd)

@@ -205,16 +205,27 @@ namespace {
 
 using namespace bridgetest;
 
-TEST_F(BridgeTest, AKeyboardRecordLongerThanItsPipeHoldsIsRefused)
+TEST_F(BridgeTest, AKeyboardRecordOfAnyLengthLeavesTheRestToStandardInput)
 {
-    // The handler reads KEYBOARD from a pipe the bridge fills a record at a
-    // time: a record the pipe cannot hold would leave a READ waiting for
-    // ever. A record that fits opens.
-    Fcd huge("stdin", 4u << 20);
-    EXPECT_EQ(huge.call(OP_OPEN_INPUT), "30");
-    Fcd fits("stdin", 80);
-    EXPECT_EQ(fits.call(OP_OPEN_INPUT), "00");
-    EXPECT_EQ(fits.call(OP_CLOSE), "00");
+    // A record of 8 MiB is read whole, and what follows its line is still
+    // standard input's after the CLOSE, for the next reader.
+    put("input.txt", std::string(8u << 20, 'k') + "\nnext\nlast\n");
+    const std::string input = path("input.txt");
+    const std::string seen = testprocess::inChild([&] {
+        const int in = open(input.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0)
+            return std::string("no input");
+        Fcd f("stdin", 8u << 20);
+        std::string got = f.call(OP_OPEN_INPUT);
+        got += " " + f.call(OP_READ_SEQ);
+        got += " " + std::to_string(LDCOMPX4(f.fcd.curRecLen));
+        got += f.record == std::vector<unsigned char>(8u << 20, 'k') ? " whole" : " cut";
+        got += " " + f.call(OP_CLOSE);
+        char rest[16] = {};
+        got += std::string(" ") + (std::fgets(rest, sizeof rest, stdin) != nullptr ? rest : "nothing");
+        return got;
+    });
+    EXPECT_EQ(seen, "00 00 8388608 whole 00 next\n");
 }
 
 }  // namespace
