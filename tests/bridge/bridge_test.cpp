@@ -294,6 +294,13 @@ const ReadCase kReadCases[] = {
     // A Ctrl-Z as the last byte of a file is its end, not a record.
     {"CtrlZAtTheEndEndsTheFile", "ab\r\n\x1a", "[ab        ]\nend 10\n", "[ab        ]\n[\x1a         ]\nend 10\n"},
     {"EmptyFile", "", "end 10\n", ""},
+    // A line longer than the record comes back as records of its length,
+    // the last piece ending where the line ends (whatever follows is the
+    // next line); GnuCOBOL drops what does not fit.
+    {"LongLineCarriedIntoRecords", "AAAAAAAAAABBBBBBBBBBU\r\nxy\r\n",
+     "[AAAAAAAAAA]\n[BBBBBBBBBB]\n[U         ]\n[xy        ]\nend 10\n", "[AAAAAAAAAA]\n[xy        ]\nend 10\n"},
+    {"LineTwiceTheRecord", "AAAAAAAAAABBBBBBBBBB\r\nxy\r\n",
+     "[AAAAAAAAAA]\n[BBBBBBBBBB]\n[xy        ]\nend 10\n", "[AAAAAAAAAA]\n[xy        ]\nend 10\n"},
 };
 
 class ReadTest : public BridgeTest, public ::testing::WithParamInterface<ReadCase> {};

@@ -93,3 +93,27 @@ TEST_F(DeviceTest, RecordsOfAnyLengthGoThroughBothBetweenDisplayStatements)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bridgetest;
+
+TEST_F(BridgeTest, ADisplayStatementLandsWhereTheRecordsBeforeItLeftTheScreen)
+{
+    // After a record written BEFORE (a plain WRITE included) its line end,
+    // a page's included, is on the screen at once, so a DISPLAY statement
+    // starts the next line (or page); after one written AFTER the line
+    // stays open, as on GnuCOBOL's own DISPLAY file. The line ends sent
+    // ahead are never sent twice.
+    const Outcome r = run(program("screen", true), {});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "one\r\ns1\n"
+                     "two\r\fs2\n"
+                     "\r\n\r\nthrees3\n"
+                     "\r\nfour\r\ns4\n"
+                     "\r\n\r\nfives5\n"
+                     "\r\nsix\r\n\fsevens6\n"
+                     "\r\neight\r\nnine\r\nend 00\n");
+}
+
+}  // namespace
