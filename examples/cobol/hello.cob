@@ -1,6 +1,6 @@
       *> The quick start's first program: writes three records to
-      *> hello.txt (the last after a blank line), reads them back and
-      *> shows each file status. Through the rtqrfnat bridge the file
+      *> hello.txt, reads them back and shows each file status.
+      *> Through the rtqrfnat bridge the file
       *> holds CR LF lines: `rtqls dump hello.txt` shows them.
        IDENTIFICATION DIVISION.
        PROGRAM-ID. hello.
@@ -21,7 +21,7 @@
            DISPLAY "open output: " FS
            WRITE GREETING FROM "hello"
            WRITE GREETING FROM "from COBOL"
-           WRITE GREETING FROM "after a blank line" AFTER 2 LINES
+           WRITE GREETING FROM "through rtqrfnat"
            DISPLAY "write: " FS
            CLOSE GREETINGS
            OPEN INPUT GREETINGS

@@ -41,9 +41,9 @@ gnucobol)
   grep -v '^sudo apt-get install ' <<<"$commands" | sed -e 's/^sudo //' -e "s|/usr/local|$prefix|g" \
     >"$work/steps.sh"
   bash -e "$work/steps.sh" >"$work/out.txt" 2>&1 || { cat "$work/out.txt"; fail "a command failed"; }
-  [[ $(bytes hello.txt) == "$(printf 'hello\r\nfrom COBOL\r\n\nafter a blank line\r\n' >"$work/want"; bytes "$work/want")" ]] ||
+  [[ $(bytes hello.txt) == "$(printf 'hello\r\nfrom COBOL\r\nthrough rtqrfnat\r\n' >"$work/want"; bytes "$work/want")" ]] ||
     { od -c hello.txt; fail "hello.txt is not CR LF lines"; }
-  grep -q "read: after a blank line" "$work/out.txt" || { cat "$work/out.txt"; fail "hello did not read back"; }
+  grep -q "read: through rtqrfnat" "$work/out.txt" || { cat "$work/out.txt"; fail "hello did not read back"; }
   grep -q "<CR><LF>" "$work/out.txt" || { cat "$work/out.txt"; fail "rtqls dump shows no CR LF"; }
   # What the user builds is what runs the program: no test suite.
   ! compgen -G "build/release/bin/*_test" >/dev/null || fail "the release build built tests"
