@@ -70,3 +70,26 @@ if(TARGET rtqfh)
   rtq_write_rtqcobc(${_rtq_made}/rtqcobc "\${prefix}/${CMAKE_INSTALL_LIBDIR}" "\${prefix}/${_rtq_include}")
   install(PROGRAMS ${_rtq_made}/rtqcobc DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# `cpack` (or the `package` target): a Debian package of the same install,
+# under /usr, its modules stripped. It depends on what its parts load or
+# run: the C and C++ run-times, libcob for the bridge, and cobc (with the
+# headers it compiles against) for rtqcobc.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME rtqrfnat)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "rtqrfnat maintainers <rtqrfnat@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "LINE SEQUENTIAL files for COBOL programs as CR LF lines, and a GnuCOBOL bridge")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1")
+if(TARGET rtqfh)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcob4 (>= 3.1.2), gnucobol3 (>= 3.1.2)")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkg-config)
+endif()
+include(CPack)
