@@ -110,4 +110,14 @@ cd "$work"
 ./pc/consumer pc/out.txt
 [[ $(od -An -tx1 pc/out.txt | tr -d ' \n') == 41420d0a43440d0a ]] ||
   { od -c pc/out.txt; exit 1; }
-echo "installed, used from COBOL (rtqcobc and pkg-config), from CMake and through pkg-config"
+# The host guide's whole host in C, built and run on the installed tree as
+# the guide says, printing what the guide shows.
+mkdir "$work/host" && cd "$work/host"
+cp "$source/examples/windows-host/first-host.c" .
+guide() { "$source/tests/quickstart/readme_block.sh" "$source/docs/host-guide.md" "The whole host" "$1"; }
+bash -e -c "$(guide 1 | sed "s|PREFIX|$prefix|g")" >printed.txt 2>&1 || { cat printed.txt; exit 1; }
+[[ $(cat printed.txt) == "$(guide 3)" ]] || { diff <(guide 3) printed.txt; exit 1; }
+[[ $(od -An -tx1 first.txt | tr -d ' \n') == $(printf 'hello\r\nfrom a host in C\r\n' | od -An -tx1 | tr -d ' \n') ]] ||
+  { od -c first.txt; exit 1; }
+
+echo "installed, used from COBOL (rtqcobc and pkg-config), from CMake, through pkg-config and from C"
