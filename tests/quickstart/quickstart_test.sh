@@ -20,8 +20,12 @@ bytes() { od -An -c "$1" | tr -s ' \n' ' '; }
 
 # The tree a user clones: what git tracks, and new files not yet committed.
 mkdir "$work/src"
-git -C "$source" ls-files -z --cached --others --exclude-standard |
-  tar -C "$source" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$work/src" -xf -
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$source" ls-files -z --cached --others --exclude-standard |
+    tar -C "$source" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$work/src" -xf -
+else
+  tar -C "$source" --exclude=./build -cf - . | tar -C "$work/src" -xf -
+fi
 [[ ! -e $work/src/build ]] || fail "the copy has a build folder"
 cd "$work/src"
 block() { "$here/readme_block.sh" README.md "$1" "$2"; }
