@@ -13,7 +13,8 @@ source=$(cd "$2" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/rtqquick.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export CMAKE_BUILD_PARALLEL_LEVEL=${RTQ_JOBS:-2} RTQ_JOBS=${RTQ_JOBS:-2}
+# Two jobs, as ctest counts the test (PROCESSORS 2).
+export CMAKE_BUILD_PARALLEL_LEVEL=2 RTQ_JOBS=2
 
 fail() { echo "quick start ($user): $*" >&2; exit 1; }
 bytes() { od -An -c "$1" | tr -s ' \n' ' '; }
