@@ -11,12 +11,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#define LIBRARY(dir, name) "%s\\" name ".dll"
+#define LIBRARY(name) "%s\\" name ".dll"
 static void *load(const char *path) { return LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH); }
 static void *symbol(void *lib, const char *name) { FARPROC f = GetProcAddress(lib, name); void *p; memcpy(&p, &f, sizeof p); return p; }
 #else
 #include <dlfcn.h>
-#define LIBRARY(dir, name) "%s/lib" name ".so"
+#define LIBRARY(name) "%s/lib" name ".so"
 static void *load(const char *path) { return dlopen(path, RTLD_NOW | RTLD_GLOBAL); }
 static void *symbol(void *lib, const char *name) { return dlsym(lib, name); }
 #endif
@@ -50,8 +50,8 @@ int main(int argc, char **argv)
     char path[2][1024];
     if (argc != 3)
         return fprintf(stderr, "usage: first-host LIBDIR FILE\n"), 2;
-    snprintf(path[0], sizeof path[0], LIBRARY(dir, "rtqrlib"), argv[1]);
-    snprintf(path[1], sizeof path[1], LIBRARY(dir, "rtqrfnat"), argv[1]);
+    snprintf(path[0], sizeof path[0], LIBRARY("rtqrlib"), argv[1]);
+    snprintf(path[1], sizeof path[1], LIBRARY("rtqrfnat"), argv[1]);
     void *handler = load(path[0]) ? load(path[1]) : NULL;
     void *found = handler ? symbol(handler, "_IO_Init") : NULL;
     if (found == NULL)
