@@ -47,9 +47,10 @@ install(FILES ${CMAKE_BINARY_DIR}/package/rtqrfnatConfig.cmake
   ${CMAKE_BINARY_DIR}/package/rtqrfnatConfigVersion.cmake DESTINATION ${_rtq_cmake_dir})
 
 # The pkg-config files name the prefix, known only at install time (cmake
-# --install --prefix, or cpack's): each is made in the build folder then, and
-# installed from there, so DESTDIR and the install manifest count it like any
-# other file. The wrapper finds its prefix itself, from where it stands.
+# --install --prefix, or cpack's): each is made then, straight into its
+# place under DESTDIR, and counted in the install manifest like any other
+# file (two installs of one build at once each make their own). The wrapper
+# finds its prefix itself, from where it stands.
 set(_rtq_made ${CMAKE_BINARY_DIR}/package/installed)
 include(${CMAKE_CURRENT_LIST_DIR}/cobcflags.cmake)
 foreach(_pc rtqrlib rtqfh)
@@ -62,8 +63,10 @@ foreach(_pc rtqrlib rtqfh)
   unset(prefix)
   install(CODE "
     set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
-    configure_file(\"${CMAKE_BINARY_DIR}/package/${_pc}.pc.in\" \"${_rtq_made}/${_pc}.pc\" @ONLY)")
-  install(FILES ${_rtq_made}/${_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    set(_rtq_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${_pc}.pc\")
+    configure_file(\"${CMAKE_BINARY_DIR}/package/${_pc}.pc.in\" \"\${_rtq_pc}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_rtq_pc}\")
+    message(STATUS \"Installing: \${_rtq_pc}\")")
 endforeach()
 
 if(TARGET rtqfh)
