@@ -1,8 +1,10 @@
 # `cmake --install`: the handler, the host run-time and rtqls under the
 # prefix, and the public headers in include/rtqrfnat. On Linux also the
-# GnuCOBOL bridge, a CMake package (find_package(rtqrfnat)) and pkg-config
-# files (rtqrlib, rtqfh); on Windows the import libraries, the README, the
-# C host example and a ZIP of it all (install_win32.cmake).
+# GnuCOBOL bridge and its rtqcobc, a CMake package (find_package(rtqrfnat)),
+# pkg-config files (rtqrlib, rtqfh), the licence, README and changelog, and
+# a Debian package of it all (cpack); on Windows the import libraries, the
+# licence, a README, the host documents and examples and a ZIP of it all
+# (install_win32.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
