@@ -49,18 +49,26 @@ bool open(const char *where, char *why, size_t whySize)
     return true;
 }
 
-bool append(const char *line, size_t length)
+Put append(const char *line, size_t length)
 {
     DWORD put = 0;
     if (!WriteFile(sink, line, DWORD(length), &put, nullptr)) {
         lastFailure = GetLastError();
-        return false;
+        return Put::Failed;
     }
     if (put != length) {
         lastFailure = ERROR_DISK_FULL;
-        return false;
+        return Put::Failed;
     }
-    return true;
+    return Put::Written;
+}
+
+void say(const char *text, size_t length)
+{
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD put = 0;
+    if (err != nullptr && err != INVALID_HANDLE_VALUE)
+        (void)WriteFile(err, text, DWORD(length), &put, nullptr);
 }
 
 size_t now(char *out, size_t size)
