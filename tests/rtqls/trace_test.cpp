@@ -132,8 +132,8 @@ std::string manyWritesFile()
     return file;
 }
 
-// rtqls run of s.rtq with RTQ_TRACE=trace, its standard input /dev/null and
-// its standard error in err.txt, or closed. Ended by SIGKILL (exit 137)
+// rtqls with these arguments and RTQ_TRACE=trace, its standard input from
+// `input` and its standard error in err.txt, or closed. Ended by SIGKILL (exit 137)
 // when it has not finished within the time: a hang is a failure, never a
 // wait. `meanwhile` runs while it does.
 struct Bounded {
@@ -141,13 +141,13 @@ struct Bounded {
     std::string err;
 };
 
-Bounded runTraced(const std::string &where, const std::string &trace, bool closedError,
-                  const std::function<void()> &meanwhile = {})
+Bounded runTraced(const std::string &where, const std::vector<std::string> &args, const std::string &input,
+                  const std::string &trace, bool closedError, const std::function<void()> &meanwhile = {})
 {
     const std::string errPath = where + "/err.txt";
-    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
     const int err = closedError ? -1 : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid = testprocess::start(RTQLS_PROGRAM, {"run", "--dir", ".", "s.rtq"}, in, -1, err, [&] {
+    const pid_t pid = testprocess::start(RTQLS_PROGRAM, args, in, -1, err, [&] {
         if (chdir(where.c_str()) != 0)
             _exit(126);
         setenv("RTQ_TRACE", trace.c_str(), 1);
@@ -195,7 +195,7 @@ TEST_P(TraceToAFifo, TheProgramFinishesWithItsDataWholeAndIsToldOnce)
     const std::string fifo = path("trace.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     int readEnd = reader.behave ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    const Bounded b = runTraced(dir(), fifo, false, [&] {
+    const Bounded b = runTraced(dir(), {"run", "--dir", ".", "s.rtq"}, "/dev/null", fifo, false, [&] {
         if (reader.behave)
             reader.behave(readEnd);
     });
@@ -228,10 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  " does not keep up; lines it cannot take at once are dropped\n"}),
     [](const ::testing::TestParamInfo<FifoReader> &info) { return std::string(info.param.name); });
 
+// rtqls write opens the data file first, so it takes descriptor 2.
 TEST_F(RtqlsTrace, TraceToStandardErrorClosedWritesNowhere)
 {
-    writeFile(path("s.rtq"), manyWrites());
-    const Bounded b = runTraced(dir(), "-", true);
+    std::string records;
+    for (int i = 0; i < kWrites; ++i)
+        records += "R" + std::to_string(i) + "\n";
+    writeFile(path("records.txt"), records);
+    const Bounded b = runTraced(dir(), {"write", "d.dat"}, path("records.txt"), "-", true);
     EXPECT_EQ(b.exit, 0);
     EXPECT_EQ(readFile(path("d.dat")), manyWritesFile()) << "trace lines in the data";
 }
