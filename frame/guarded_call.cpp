@@ -33,7 +33,8 @@ __attribute__((noinline, cold)) void refuseCall(FileControlBlock *fcb)
 
 extern "C" void rtqGuardedCall(RtqWorker worker, FileControlBlock *fcb, ProgramContext *ctx)
 {
-    if (__builtin_expect(fcb == nullptr || ctx == nullptr || ctx->programInfo == nullptr, 0))
+    // One branch: OPEN proves the rest of the records once for the verbs.
+    if (__builtin_expect((fcb == nullptr) | (ctx == nullptr), 0))
         return refuseCall(fcb);
     void **const block = threadStorage();
     void *const previous = block[0];

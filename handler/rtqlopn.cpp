@@ -42,7 +42,7 @@ extern "C" void plantRoutines(FileControlBlock *fcb)
 extern "C" void openFile(FileControlBlock *fcb, ProgramContext *ctx)
 {
     // Proved here once, so the verbs that follow need not ask again.
-    const FileDescription *fd = fileDescriptionFound(fcb, ctx);
+    const FileDescription *fd = ctx->programInfo != nullptr ? fileDescriptionFound(fcb, ctx) : nullptr;
     if (fd == nullptr) {
         fcb->statusCode = RTQ_ST_NO_RECORDS;
         return;

@@ -1,8 +1,9 @@
 /*
  * A host that hands the handler's public entries null records: _IO_Init of
- * no control block, and routines called with no control block, no program
- * context, a context with no program, or a control block whose file
- * description cannot be found. Each entry answers 30 where there is a
+ * no control block, routines called with no control block or no program
+ * context, and an OPEN with a context that has no program or a control
+ * block whose file description cannot be found (what OPEN proves once for
+ * the verbs after it). Each entry answers 30 where there is a
  * control block to say it in, does nothing where there is none, and never
  * reads or writes through the null pointer; an OPEN so refused leaves no
  * file behind, and the file a refused verb was asked of is as it was.
@@ -124,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const ::testing::TestParamInfo<OpenCase> &info) { return std::string(info.param.name); });
 
-// Routines planted by a real OPEN, then called without a context, or a
-// context without a program, or without a control block.
+// Routines planted by a real OPEN, then called without a context or
+// without a control block.
 struct VerbCase {
     const char *name;
     rtq::OpenMode mode;
@@ -157,14 +158,9 @@ TEST_P(RefusedVerb, AnswersThirtyAndLeavesTheFileAsItWas)
 
     routine(nullptr, &file.context());
     routine(nullptr, nullptr);
-    ProgramInfo *program = file.context().programInfo;
-    for (ProgramContext *ctx : {static_cast<ProgramContext *>(nullptr), &file.context()}) {
-        file.context().programInfo = ctx == nullptr ? program : nullptr;
-        fcb.statusCode = 0;
-        routine(&fcb, ctx);
-        EXPECT_EQ(fcb.statusCode, 30) << (ctx == nullptr ? "no context" : "no program");
-    }
-    file.context().programInfo = program;
+    fcb.statusCode = 0;
+    routine(&fcb, nullptr);
+    EXPECT_EQ(fcb.statusCode, 30);
 
     // The file goes on as if the refused calls had not been made.
     EXPECT_EQ(file.close(), 0);
