@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <string>
 
@@ -105,7 +106,11 @@ TEST_F(ExitDuringOpenAndClose, EveryRunEndsWithItsExitStatus)
     for (unsigned run = 0; run < 40; ++run) {
         int out[2];
         ASSERT_EQ(pipe(out), 0);
-        const pid_t pid = testprocess::start(RTQ_CUT_WRITER, {file, "cycle"}, -1, out[1]);
+        // A signal that lands inside an OPEN's malloc holds the allocator's
+        // lock on the exiting thread, which LeakSanitizer's check at exit
+        // (in the sanitizer builds) would wait for.
+        const pid_t pid = testprocess::start(RTQ_CUT_WRITER, {file, "cycle"}, -1, out[1], -1,
+                                             [] { setenv("LSAN_OPTIONS", "detect_leaks=0", 1); });
         close(out[1]);
         ASSERT_GT(pid, 0);
         // A few cycles in, then signals until it ends: most land in OPEN
