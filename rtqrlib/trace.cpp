@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "rtqrlib/rtq_host.h"
+#include "rtqrlib/standard_error.h"
 #include "rtqrlib/trace_platform.h"
 
 namespace rtq {
@@ -54,7 +55,7 @@ void giveUp(const char *why)
     const int n = std::snprintf(text, sizeof text,
                                 "rtqrlib: the trace RTQ_TRACE=%s cannot be written: %s; tracing stops\n", traceName, why);
     if (n > 0)
-        platform::say(text, std::min(size_t(n), sizeof text - 1));
+        sayOnStandardError(text, std::min(size_t(n), sizeof text - 1));
 }
 
 void dropped()
@@ -67,11 +68,12 @@ void dropped()
                                 "dropped\n",
                                 traceName);
     if (n > 0)
-        platform::say(text, std::min(size_t(n), sizeof text - 1));
+        sayOnStandardError(text, std::min(size_t(n), sizeof text - 1));
 }
 
 bool readEnvironment()
 {
+    noteStandardError();
     const char *where = std::getenv("RTQ_TRACE");
     if (where == nullptr || where[0] == '\0')
         return false;

@@ -11,9 +11,9 @@
 namespace rtq::trace::platform {
 
 /* Opens the trace for appending, creating it when absent, without waiting
- * for anyone (a FIFO with no reader is refused); "-" is standard error.
- * False, with the system's reason in why, when it cannot. Also settles,
- * once, where say() writes. */
+ * for anyone (a FIFO with no reader is refused); "-" is standard error as
+ * it is now, at load. False, with the system's reason in why (empty when
+ * there is no standard error to say it on), when it cannot. */
 bool open(const char *where, char *why, size_t whySize);
 
 enum class Put { Written, Dropped, Failed };
@@ -24,11 +24,6 @@ enum class Put { Written, Dropped, Failed };
  * up); Failed when it never will. Neither wait nor signal reaches the
  * program. */
 Put append(const char *line, size_t length);
-
-/* A message for the program's standard error as it was when the library
- * was loaded; nothing where there was none, so that it can never land in
- * a file the program opened later under the same number. */
-void say(const char *text, size_t length);
 
 /* The time now in UTC as 2026-12-15T09:41:02.123456Z; its length. */
 size_t now(char *out, size_t size);

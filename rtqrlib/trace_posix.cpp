@@ -7,9 +7,10 @@
  */
 #include "rtqrlib/trace_platform.h"
 
+#include "rtqrlib/standard_error.h"
+
 #include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,56 +24,15 @@ namespace rtq::trace::platform {
 namespace {
 
 int sink = -1;
-// Standard error as it was at load, for the messages; -1 when it was closed.
-int notices = -1;
-// A write to these may raise SIGPIPE: a pipe, a FIFO or a socket.
-bool sinkMayBreak = false, noticesMayBreak = false;
+// A write to the sink may raise SIGPIPE: a pipe, a FIFO or a socket.
+bool sinkMayBreak = false;
 // Per thread: two threads may fail at once.
 thread_local int lastFailure = 0;
 thread_local unsigned long long cachedThreadId = 0;
 
-bool mayBreak(int fd)
-{
-    struct stat st {};
-    return fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-}
-
-/* write(2) with SIGPIPE kept from the program: blocked on this thread for
- * the call, and the one the call raised taken back before the mask is, so
- * that a broken reader is only an EPIPE. A SIGPIPE that was already
- * pending is left for the program. */
-ssize_t writeUnbroken(int fd, const void *data, size_t length, bool mayBreakIt)
-{
-    ssize_t put;
-    if (!mayBreakIt) {
-        do
-            put = ::write(fd, data, length);
-        while (put < 0 && errno == EINTR);
-        return put;
-    }
-    sigset_t pipeOnly, before, pending;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeOnly, &before);
-    sigpending(&pending);
-    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    do
-        put = ::write(fd, data, length);
-    while (put < 0 && errno == EINTR);
-    const int failure = errno;
-    if (put < 0 && failure == EPIPE && !alreadyPending) {
-        const struct timespec none {};
-        while (sigtimedwait(&pipeOnly, nullptr, &none) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    errno = failure;
-    return put;
-}
-
 /* Standard error, if the program has it at load: a copy of the descriptor,
- * so that messages and a "-" trace keep to it even when the program closes
- * descriptor 2 and its next open takes the number. */
+ * so that a "-" trace keeps to it even when the program closes descriptor 2
+ * and its next open takes the number. */
 int standardError()
 {
     if (fcntl(STDERR_FILENO, F_GETFD) < 0)
@@ -84,12 +44,10 @@ int standardError()
 
 bool open(const char *where, char *why, size_t whySize)
 {
-    notices = standardError();
-    noticesMayBreak = notices >= 0 && mayBreak(notices);
     if (std::strcmp(where, "-") == 0) {
         // No standard error: nowhere to trace, and nowhere to say so.
-        sink = notices;
-        sinkMayBreak = noticesMayBreak;
+        sink = standardError();
+        sinkMayBreak = sink >= 0 && mayBreak(sink);
         return sink >= 0;
     }
     do
@@ -116,12 +74,6 @@ Put append(const char *line, size_t length)
         return Put::Dropped;
     lastFailure = put < 0 ? errno : ENOSPC;
     return Put::Failed;
-}
-
-void say(const char *text, size_t length)
-{
-    if (notices >= 0)
-        (void)writeUnbroken(notices, text, length, noticesMayBreak);
 }
 
 size_t now(char *out, size_t size)

@@ -35,7 +35,7 @@ bool open(const char *where, char *why, size_t whySize)
     if (std::strcmp(where, "-") == 0) {
         sink = GetStdHandle(STD_ERROR_HANDLE);
         if (sink == nullptr || sink == INVALID_HANDLE_VALUE) {
-            std::snprintf(why, whySize, "no standard error");
+            why[0] = '\0';  // nowhere to say it
             return false;
         }
         return true;
@@ -61,14 +61,6 @@ Put append(const char *line, size_t length)
         return Put::Failed;
     }
     return Put::Written;
-}
-
-void say(const char *text, size_t length)
-{
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD put = 0;
-    if (err != nullptr && err != INVALID_HANDLE_VALUE)
-        (void)WriteFile(err, text, DWORD(length), &put, nullptr);
 }
 
 size_t now(char *out, size_t size)
