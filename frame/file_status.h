@@ -19,6 +19,7 @@ enum {
     RTQ_ST_REEL_UNIT = 7,
     RTQ_ST_AT_END = 10,
     RTQ_ST_STREAM_FAILED = 30,
+    RTQ_ST_NO_RECORDS = 30, /* a call without the control block's records */
     RTQ_ST_NOT_FOUND = 35,
     RTQ_ST_ATTRIBUTES = 39,
     RTQ_ST_IN_USE = 41,

@@ -4,13 +4,15 @@
  * on this frame or the workers' frames may need a destructor. The values
  * read back after the jump are set before setjmp and never changed, which
  * keeps them determinate without volatile; the abnormal end is kept out of
- * line, so that the normal path is the recovery point and the call alone.
+ * line, so that the normal path is the recovery point and the call alone,
+ * after one test that the host handed the records at all.
  */
 #include "frame/guarded_call.h"
 
 #include <setjmp.h>
 
 #include "frame/code_set.h"
+#include "frame/file_status.h"
 
 namespace {
 __attribute__((noinline, cold)) void reportAbnormalEnd()
@@ -20,10 +22,20 @@ __attribute__((noinline, cold)) void reportAbnormalEnd()
     const char *codeSet = rtqCodeSetName(buffer);
     (void)rtqDebugStartMsg(0, 1, 2, codeSet, word1);
 }
+
+// A call without the records every verb reads is answered, not run.
+__attribute__((noinline, cold)) void refuseCall(FileControlBlock *fcb)
+{
+    if (fcb != nullptr)
+        fcb->statusCode = RTQ_ST_NO_RECORDS;
+}
 }
 
 extern "C" void rtqGuardedCall(RtqWorker worker, FileControlBlock *fcb, ProgramContext *ctx)
 {
+    // One branch: OPEN proves the rest of the records once for the verbs.
+    if (__builtin_expect((fcb == nullptr) | (ctx == nullptr), 0))
+        return refuseCall(fcb);
     void **const block = threadStorage();
     void *const previous = block[0];
     jmp_buf recoveryPoint;

@@ -6,5 +6,6 @@
 
 extern "C" __attribute__((visibility("default"))) void RTQ_CDECL _IO_Init(FileControlBlock *fcb, void *)
 {
-    fcb->openRoutine = _rtqLineSeqOpen;
+    if (fcb != nullptr)  // nowhere to say anything otherwise
+        fcb->openRoutine = _rtqLineSeqOpen;
 }

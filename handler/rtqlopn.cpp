@@ -41,7 +41,12 @@ extern "C" void plantRoutines(FileControlBlock *fcb)
 
 extern "C" void openFile(FileControlBlock *fcb, ProgramContext *ctx)
 {
-    const FileDescription *fd = fileDescriptionOf(fcb, ctx);
+    // Proved here once, so the verbs that follow need not ask again.
+    const FileDescription *fd = ctx->programInfo != nullptr ? fileDescriptionFound(fcb, ctx) : nullptr;
+    if (fd == nullptr) {
+        fcb->statusCode = RTQ_ST_NO_RECORDS;
+        return;
+    }
     if (fd->fileAttributes & ~RTQ_ATTR_ACCEPTED & 0xFF) {
         fcb->statusCode = RTQ_ST_ATTRIBUTES;
         return;

@@ -285,6 +285,17 @@ static inline FileDescription *fileDescriptionOf(const FileControlBlock *fcb,
     return fcb->fileDesc;
 }
 
+/* fileDescriptionOf where each pointer on the way is tested: null when the
+ * host's records lead nowhere (OPEN, which proves them for the verbs after). */
+static inline FileDescription *fileDescriptionFound(const FileControlBlock *fcb, const ProgramContext *ctx)
+{
+    if (!(fcb->stateFlags & RTQ_STATE_DESC_BY_INDEX))
+        return fcb->fileDesc;
+    if (ctx->programInfo->fileTable == 0 || fcb->fileIndex == 0)
+        return 0;
+    return ctx->programInfo->fileTable[fcb->fileIndex - 1];
+}
+
 /* Address of the program's FILE STATUS item; null when it has none. */
 static inline unsigned char *statusItemAddress(const FileDescription *fd)
 {

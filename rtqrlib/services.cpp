@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "rtqrlib/rtq_host.h"
+#include "rtqrlib/standard_error.h"
 #include "rtqrlib/status.h"
 #include "rtqrlib/thread_block.h"
 
@@ -31,8 +32,12 @@ void **rtq::numberBlock(void **block)
 
 extern "C" RTQ_API int rtqDebugStartMsg(int a, int b, int c, const char *codeSetName, void *word1)
 {
-    std::fprintf(stderr, "rtqrlib: handler routine ended abnormally (%d %d %d, code set %s, thread %p)\n",
-                 a, b, c, codeSetName ? codeSetName : "?", word1);
+    char text[256];
+    const int n = std::snprintf(text, sizeof text,
+                                "rtqrlib: handler routine ended abnormally (%d %d %d, code set %s, thread %p)\n", a, b,
+                                c, codeSetName ? codeSetName : "?", word1);
+    if (n > 0)
+        rtq::sayOnStandardError(text, size_t(n) < sizeof text ? size_t(n) : sizeof text - 1);
     if (rtq::DebugStartMsgHook hook = debugHook.load(std::memory_order_acquire))
         hook(a, b, c, codeSetName, word1);
     return 0;
@@ -66,8 +71,8 @@ void endDeclarativeAbnormally(int value)
 {
     auto *point = static_cast<std::jmp_buf *>(threadStorage()[0]);
     if (point == nullptr) {
-        std::fputs("rtqrlib: a declarative ended abnormally with no recovery point on this thread\n",
-                   stderr);
+        static const char text[] = "rtqrlib: a declarative ended abnormally with no recovery point on this thread\n";
+        rtq::sayOnStandardError(text, sizeof text - 1);
         std::abort();
     }
     std::longjmp(*point, value != 0 ? value : 1);

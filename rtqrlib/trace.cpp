@@ -13,12 +13,16 @@
  * error declarative ran, else "-"; NAME the file's name to the end of the
  * line, a byte below 0x20, 0x7F and '\' written as \xHH.
  *
- * The trace only watches: it changes no status and no byte of any file. A
- * trace that cannot be opened or written is told once on standard error,
- * and from then on nothing more is written to it.
+ * The trace only watches: it changes no status and no byte of any file,
+ * and never stops or ends the program. A trace that cannot be opened or
+ * written is told once on standard error, and from then on nothing more is
+ * written to it; lines a slow reader cannot take at once are dropped, told
+ * once too. With no standard error when the library is loaded, "-" traces
+ * nothing and nothing is told.
  */
 #include "rtqrlib/trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +30,7 @@
 #include <string_view>
 
 #include "rtqrlib/rtq_host.h"
+#include "rtqrlib/standard_error.h"
 #include "rtqrlib/trace_platform.h"
 
 namespace rtq {
@@ -33,6 +38,7 @@ namespace trace {
 namespace {
 
 std::atomic<bool> given_up{false};
+std::atomic<bool> told_of_drops{false};
 // RTQ_TRACE as it was read, for the one message.
 char traceName[512];
 
@@ -43,13 +49,31 @@ thread_local bool inside = false;
 
 void giveUp(const char *why)
 {
-    if (!given_up.exchange(true))
-        std::fprintf(stderr, "rtqrlib: the trace RTQ_TRACE=%s cannot be written: %s; tracing stops\n", traceName,
-                     why);
+    if (given_up.exchange(true) || why[0] == '\0')
+        return;
+    char text[1024];
+    const int n = std::snprintf(text, sizeof text,
+                                "rtqrlib: the trace RTQ_TRACE=%s cannot be written: %s; tracing stops\n", traceName, why);
+    if (n > 0)
+        sayOnStandardError(text, std::min(size_t(n), sizeof text - 1));
+}
+
+void dropped()
+{
+    if (told_of_drops.exchange(true))
+        return;
+    char text[1024];
+    const int n = std::snprintf(text, sizeof text,
+                                "rtqrlib: the trace RTQ_TRACE=%s does not keep up; lines it cannot take at once are "
+                                "dropped\n",
+                                traceName);
+    if (n > 0)
+        sayOnStandardError(text, std::min(size_t(n), sizeof text - 1));
 }
 
 bool readEnvironment()
 {
+    noteStandardError();
     const char *where = std::getenv("RTQ_TRACE");
     if (where == nullptr || where[0] == '\0')
         return false;
@@ -146,10 +170,18 @@ void writeLine(const Call &call, bool declarative)
     used += n > 0 ? size_t(n) : 0;
     used += putName(line + used, sizeof line - 1 - used, call.file->name());
     line[used++] = '\n';
-    if (!platform::append(line, used)) {
+    switch (platform::append(line, used)) {
+    case platform::Put::Written:
+        break;
+    case platform::Put::Dropped:
+        dropped();
+        break;
+    case platform::Put::Failed: {
         char why[256] = "";
         platform::lastError(why, sizeof why);
         giveUp(why);
+        break;
+    }
     }
 }
 

@@ -10,13 +10,20 @@
 
 namespace rtq::trace::platform {
 
-/* Opens the trace for appending, creating it when absent; "-" is standard
- * error. False, with the system's reason in why, when it cannot. */
+/* Opens the trace for appending, creating it when absent, without waiting
+ * for anyone (a FIFO with no reader is refused); "-" is standard error as
+ * it is now, at load. False, with the system's reason in why (empty when
+ * there is no standard error to say it on), when it cannot. */
 bool open(const char *where, char *why, size_t whySize);
 
+enum class Put { Written, Dropped, Failed };
+
 /* Appends one whole line with one system call, so that lines of threads
- * and processes sharing the trace never mix. False when it failed. */
-bool append(const char *line, size_t length);
+ * and processes sharing the trace never mix: Written; Dropped, with nothing
+ * written, when the trace cannot take it now (a reader that does not keep
+ * up); Failed when it never will. Neither wait nor signal reaches the
+ * program. */
+Put append(const char *line, size_t length);
 
 /* The time now in UTC as 2026-12-15T09:41:02.123456Z; its length. */
 size_t now(char *out, size_t size);

@@ -1,13 +1,17 @@
 /*
  * The POSIX side of the verb trace: the trace opened O_APPEND (each line
- * one write(2), so lines of many processes never mix), the clock, and the
- * process and thread numbers (the kernel's thread id, as ps and /proc
- * show it).
+ * one write(2), so lines of many processes never mix) and O_NONBLOCK (a
+ * FIFO's reader that is absent or stalls never stops the program), its
+ * writes kept from raising SIGPIPE, the clock, and the process and thread
+ * numbers (the kernel's thread id, as ps and /proc show it).
  */
 #include "rtqrlib/trace_platform.h"
 
+#include "rtqrlib/standard_error.h"
+
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,39 +24,56 @@ namespace rtq::trace::platform {
 namespace {
 
 int sink = -1;
+// A write to the sink may raise SIGPIPE: a pipe, a FIFO or a socket.
+bool sinkMayBreak = false;
 // Per thread: two threads may fail at once.
 thread_local int lastFailure = 0;
 thread_local unsigned long long cachedThreadId = 0;
+
+/* Standard error, if the program has it at load: a copy of the descriptor,
+ * so that a "-" trace keeps to it even when the program closes descriptor 2
+ * and its next open takes the number. */
+int standardError()
+{
+    if (fcntl(STDERR_FILENO, F_GETFD) < 0)
+        return -1;
+    return fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+}
 
 }  // namespace
 
 bool open(const char *where, char *why, size_t whySize)
 {
     if (std::strcmp(where, "-") == 0) {
-        sink = STDERR_FILENO;
-        return true;
+        // No standard error: nowhere to trace, and nowhere to say so.
+        sink = standardError();
+        sinkMayBreak = sink >= 0 && mayBreak(sink);
+        return sink >= 0;
     }
     do
-        sink = ::open(where, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        sink = ::open(where, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     while (sink < 0 && errno == EINTR);
     if (sink < 0) {
-        std::snprintf(why, whySize, "%s", std::strerror(errno));
+        if (errno == ENXIO)
+            std::snprintf(why, whySize, "a FIFO with no reader");
+        else
+            std::snprintf(why, whySize, "%s", std::strerror(errno));
         return false;
     }
+    sinkMayBreak = mayBreak(sink);
     return true;
 }
 
-bool append(const char *line, size_t length)
+Put append(const char *line, size_t length)
 {
-    ssize_t put;
-    do
-        put = ::write(sink, line, length);
-    while (put < 0 && errno == EINTR);
-    if (put < 0)
-        lastFailure = errno;
-    else if (size_t(put) != length)
-        lastFailure = ENOSPC;
-    return put >= 0 && size_t(put) == length;
+    const ssize_t put = writeUnbroken(sink, line, length, sinkMayBreak);
+    if (put >= 0 && size_t(put) == length)
+        return Put::Written;
+    // A line fits a pipe's atomic write: refused whole, never split.
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return Put::Dropped;
+    lastFailure = put < 0 ? errno : ENOSPC;
+    return Put::Failed;
 }
 
 size_t now(char *out, size_t size)

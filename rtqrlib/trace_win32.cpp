@@ -35,7 +35,7 @@ bool open(const char *where, char *why, size_t whySize)
     if (std::strcmp(where, "-") == 0) {
         sink = GetStdHandle(STD_ERROR_HANDLE);
         if (sink == nullptr || sink == INVALID_HANDLE_VALUE) {
-            std::snprintf(why, whySize, "no standard error");
+            why[0] = '\0';  // nowhere to say it
             return false;
         }
         return true;
@@ -49,18 +49,18 @@ bool open(const char *where, char *why, size_t whySize)
     return true;
 }
 
-bool append(const char *line, size_t length)
+Put append(const char *line, size_t length)
 {
     DWORD put = 0;
     if (!WriteFile(sink, line, DWORD(length), &put, nullptr)) {
         lastFailure = GetLastError();
-        return false;
+        return Put::Failed;
     }
     if (put != length) {
         lastFailure = ERROR_DISK_FULL;
-        return false;
+        return Put::Failed;
     }
-    return true;
+    return Put::Written;
 }
 
 size_t now(char *out, size_t size)

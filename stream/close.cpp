@@ -26,8 +26,7 @@ int lsClose(LsStream *s)
         if ((s->fast.flags & LS_F_ERR) && (s->fast.flags & LS_F_LASTWRITE))
             result = -1;
     }
-    if (lsSysClose(s->handle) < 0)
+    if (lsRelease(s) < 0)
         result = -1;
-    lsRelease(s);
     return result;
 }

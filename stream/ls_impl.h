@@ -153,8 +153,8 @@ int lsKind(const LsStream *stream);
 /* Refill the read buffer; the number of bytes it delivers (0: end or error). */
 size_t lsRefill(LsStream *s);
 
-/* Remove from the registry and free; the handle must be closed already. */
-void lsRelease(LsStream *s);
+/* Remove from the registry, close the handle, free; the close's result. */
+int lsRelease(LsStream *s);
 void lsRegister(LsStream *s);
 size_t lsOpenCount(void);
 /* A stream still open (the one registered last), or null when none is. */

@@ -76,8 +76,13 @@ extern LsPlatform lsPlatform;
 /* The back end's own entries, for putting them back. */
 extern const LsPlatform lsPlatformDefault;
 
-/* The registry's lock, held only while links are moved; never fails. */
-void lsPlatformLockRegistry(void);
+/*
+ * The registry's lock, held only while links are moved; never fails. 1 when
+ * taken (to be given back); 0, without waiting, when the process is ending
+ * on a thread that already holds it or when no other thread can run: the
+ * caller then goes on alone and gives nothing back.
+ */
+int lsPlatformLockRegistry(void);
 void lsPlatformUnlockRegistry(void);
 
 #ifdef __cplusplus

@@ -16,6 +16,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,23 +211,44 @@ const LsPlatform lsPlatformDefault = LS_POSIX_ENTRIES;
 LsPlatform lsPlatform = LS_POSIX_ENTRIES;
 
 namespace {
-// A plain pthread mutex rather than std::mutex: the layer then needs nothing
-// of the C++ run-time library, so the handler carries none of it.
-pthread_mutex_t registryLock = PTHREAD_MUTEX_INITIALIZER;
+// The thread that holds the registry's lock (its pthread_self), 0 when none:
+// taken and named in one atomic step, so that an exit which cut in on the
+// holder, on the holder's own thread, knows the lock is its own and never
+// waits for it. Plain atomics rather than std::mutex: the layer then needs
+// nothing of the C++ run-time library, so the handler carries none of it.
+uintptr_t holder = 0;
+// The thread running the at-exit close, 0 before the process ends.
+uintptr_t ending = 0;
+
+uintptr_t self()
+{
+    return static_cast<uintptr_t>(pthread_self());
+}
 }
 
-void lsPlatformLockRegistry(void)
+int lsPlatformLockRegistry(void)
 {
-    pthread_mutex_lock(&registryLock);
+    const uintptr_t me = self();
+    uintptr_t seen = 0;
+    while (!__atomic_compare_exchange_n(&holder, &seen, me, true, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
+        if (seen == me && __atomic_load_n(&ending, __ATOMIC_RELAXED) == me)
+            return 0;
+        // Held for a few stores of links at a time: give the holder the CPU.
+        seen = 0;
+        sched_yield();
+    }
+    return 1;
 }
 
 void lsPlatformUnlockRegistry(void)
 {
-    pthread_mutex_unlock(&registryLock);
+    __atomic_store_n(&holder, 0, __ATOMIC_RELEASE);
 }
 
-// Runs at dlclose of the library that holds the layer, and at normal exit.
+// Runs at dlclose of the library that holds the layer, and at normal exit
+// (which may be exit() from a signal handler that cut in anywhere).
 __attribute__((destructor)) static void lsStop(void)
 {
+    __atomic_store_n(&ending, self(), __ATOMIC_RELAXED);
     lsCloseAll();
 }

@@ -62,6 +62,7 @@ constexpr ErrorMeaning errorTable[] = {
     {ERROR_OPERATION_ABORTED, LS_PE_REFUSED, false, LS_PE_IO},    // cancelled; never retried
     {ERROR_HANDLE_EOF, LS_PE_REFUSED, false, END},
     {ERROR_BROKEN_PIPE, LS_PE_REFUSED, false, END},
+    {ERROR_PIPE_NOT_CONNECTED, LS_PE_REFUSED, false, END},  // the server disconnected
 };
 
 const ErrorMeaning *entryOf(DWORD code)
@@ -280,16 +281,17 @@ bool processEnding = false;
 const LsPlatform lsPlatformDefault = LS_WIN32_ENTRIES;
 LsPlatform lsPlatform = LS_WIN32_ENTRIES;
 
-void lsPlatformLockRegistry(void)
+int lsPlatformLockRegistry(void)
 {
-    if (!processEnding)
-        AcquireSRWLockExclusive(&registryLock);
+    if (processEnding)
+        return 0;
+    AcquireSRWLockExclusive(&registryLock);
+    return 1;
 }
 
 void lsPlatformUnlockRegistry(void)
 {
-    if (!processEnding)
-        ReleaseSRWLockExclusive(&registryLock);
+    ReleaseSRWLockExclusive(&registryLock);
 }
 
 // Unloading the DLL, or the process ending, writes out and closes every

@@ -24,9 +24,8 @@ LsStream *lsReopen(const char *mode, LsStream *s)
     if (failed == 0 && s->fast.kind == LS_KIND_DISK && !(modeFlags & LS_F_BINARY))
         failed = lsCutFinalCtrlZ(s->handle);
     if (failed != 0) {
-        (void)lsSysClose(s->handle);
         lsSetErrno(lsErrnoOf(failed));
-        lsRelease(s);
+        (void)lsRelease(s);
         return nullptr;
     }
     lsStartAfresh(s, modeFlags);

@@ -153,6 +153,22 @@ int leaveUnclosed(const std::string &path, const std::string &text)
     return finish(start(RTQ_STREAM_HOLDER, {"leave", path, text}, -1, -1));
 }
 
+int endPartWay(const std::string &how, const std::string &path, unsigned long count, std::string *said)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    const pid_t pid = start(RTQ_STREAM_HOLDER, {"end", how, path, std::to_string(count)}, -1, out[1]);
+    close(out[1]);
+    said->clear();
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(out[0], chunk, sizeof chunk)) > 0)
+        said->append(chunk, static_cast<size_t>(n));
+    close(out[0]);
+    return finish(pid);
+}
+
 int openDescriptorCount()
 {
     DIR *dir = opendir("/proc/self/fd");

@@ -98,6 +98,11 @@ private:
  * normally without closing the stream. Its exit status. */
 int leaveUnclosed(const std::string &path, const std::string &text);
 
+/* The holder program's third use: records handed over and exit() called
+ * part-way (see its usage); its exit status, and its standard output in
+ * *said. */
+int endPartWay(const std::string &how, const std::string &path, unsigned long count, std::string *said);
+
 /* Open descriptors of this process. */
 int openDescriptorCount();
 

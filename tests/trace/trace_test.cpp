@@ -4,8 +4,11 @@
  * their own thread number; a declarative that ends abnormally still has its
  * verb's line, before the lines of verbs it ran itself, and the verbs after
  * it are traced as before; a forked child traces under its own numbers.
+ * With RTQ_TRACE=- and standard error closed, the trace writes nowhere:
+ * the files that take descriptor 2 hold their records alone.
  */
 #include <fcntl.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <map>
@@ -95,6 +98,37 @@ TEST_F(TraceTest, ThreadsAndAbnormalDeclarativesEachGetTheirOwnWholeLines)
                               "READ - 5 2 00 - decl.dat",
                               "CLOSE - - - 00 - decl.dat",
                           }));
+}
+
+TEST_F(TraceTest, ToStandardErrorClosedTheDataFilesHoldTheirRecordsAlone)
+{
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    pid_t pid = testprocess::start(RTQ_TRACE_HOST, {dir()}, in, -1, -1, [] {
+        setenv("RTQ_TRACE", "-", 1);
+        close(STDERR_FILENO);
+    });
+    close(in);
+    ASSERT_EQ(testprocess::finish(pid), 0);
+
+    std::string threadFile;
+    for (int i = 0; i < 100; ++i)
+        threadFile += "record " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(testfiles::readFile(path("t1.dat")), threadFile);
+    EXPECT_EQ(testfiles::readFile(path("t2.dat")), threadFile);
+    // Whichever file took descriptor 2: no trace line in any.
+    DIR *d = opendir(dir().c_str());
+    ASSERT_NE(d, nullptr);
+    int files = 0;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        ++files;
+        const std::string text = testfiles::readFile(path(e->d_name));
+        EXPECT_EQ(text.find(" OPEN "), std::string::npos) << e->d_name << ": " << text;
+        EXPECT_EQ(text.find(" CLOSE "), std::string::npos) << e->d_name << ": " << text;
+    }
+    closedir(d);
+    EXPECT_EQ(files, 5) << "t1, t2, side, decl and the child's";
 }
 
 }  // namespace

@@ -474,21 +474,24 @@ TEST_F(Win32, APipeIsNotInteractiveAndGetsTheLines)
 }
 
 /* A named pipe with one outbound instance; a thread gives the first client
- * to connect the bytes, then closes. Destroy it after every File that reads
- * it: a client that never came is stood in for, so the thread always ends. */
+ * to connect the bytes, then closes (or, once the client has read them all,
+ * disconnects it first). Destroy it after every File that reads it: a
+ * client that never came is stood in for, so the thread always ends. */
 class PipeServer {
 public:
-    PipeServer(const std::string &name, const std::string &bytes) : name_(name)
+    PipeServer(const std::string &name, const std::string &bytes, bool disconnect = false) : name_(name)
     {
         pipe_ = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 0, 0,
                                  nullptr);
         if (pipe_ == INVALID_HANDLE_VALUE)
             return;
-        thread_ = std::thread([this, bytes] {
+        thread_ = std::thread([this, bytes, disconnect] {
             ConnectNamedPipe(pipe_, nullptr);
             DWORD put = 0;
             WriteFile(pipe_, bytes.data(), DWORD(bytes.size()), &put, nullptr);
             FlushFileBuffers(pipe_);
+            if (disconnect)
+                DisconnectNamedPipe(pipe_);
             CloseHandle(pipe_);
         });
     }
@@ -517,15 +520,17 @@ TEST_F(Win32, OpenInputOfANamedPipeFindsItOrSaysItIsAbsent)
         const char *what;
         const char *prefix;  // how the program spells the namespace
         bool served;
+        bool disconnect;  // the server disconnects the reader at the end
         bool optional;
         int open;
         std::vector<std::string> records;
     };
     const Case cases[] = {
-        {"served", "\\\\.\\pipe\\", true, false, 0, {"AB", "CD", "a third line"}},
-        {"served, forward slashes and capitals", "//./PIPE/", true, false, 0, {"AB", "CD", "a third line"}},
-        {"absent", "\\\\.\\pipe\\", false, false, 35, {}},
-        {"absent and OPTIONAL", "\\\\.\\pipe\\", false, true, 5, {}},
+        {"served", "\\\\.\\pipe\\", true, false, false, 0, {"AB", "CD", "a third line"}},
+        {"served, then disconnected", "\\\\.\\pipe\\", true, true, false, 0, {"AB", "CD", "a third line"}},
+        {"served, forward slashes and capitals", "//./PIPE/", true, false, false, 0, {"AB", "CD", "a third line"}},
+        {"absent", "\\\\.\\pipe\\", false, false, false, 35, {}},
+        {"absent and OPTIONAL", "\\\\.\\pipe\\", false, false, true, 5, {}},
     };
     int round = 0;
     for (const Case &c : cases) {
@@ -533,7 +538,7 @@ TEST_F(Win32, OpenInputOfANamedPipeFindsItOrSaysItIsAbsent)
         const std::string stem = "rtq-in-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++round);
         std::optional<PipeServer> server;
         if (c.served) {
-            server.emplace("\\\\.\\pipe\\" + stem, "AB\r\nCD\r\na third line\r\n");
+            server.emplace("\\\\.\\pipe\\" + stem, "AB\r\nCD\r\na third line\r\n", c.disconnect);
             ASSERT_TRUE(server->ok());
         }
         rtq::FileSpec s;
@@ -545,6 +550,41 @@ TEST_F(Win32, OpenInputOfANamedPipeFindsItOrSaysItIsAbsent)
         if (c.open == 0 || c.open == 5)
             expectRecords(file, c.records);
     }
+}
+
+// rtqls dump reads a pipe to its end when the server disconnects it, as
+// READ does: the bytes, then exit 0, not an input/output error.
+TEST_F(Win32, RtqlsDumpOfAPipeWhoseServerDisconnectsEndsAtItsEnd)
+{
+    const fs::path rtqls = Holder::programDirectory() / "rtqls.exe";
+    if (!fs::exists(rtqls))
+        GTEST_SKIP() << "no rtqls in this build";
+    const std::string name = "\\\\.\\pipe\\rtq-dump-" + std::to_string(GetCurrentProcessId());
+    PipeServer server(name, "AB\r\nCD\r\n", true);
+    ASSERT_TRUE(server.ok());
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const std::string outPath = path("dump.txt");
+    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = out;
+    std::string command = "\"" + rtqls.string() + "\" dump " + name;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(out);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    const std::string shown = readFile(outPath);
+    EXPECT_EQ(code, 0u) << shown;
+    EXPECT_NE(shown.find("CD"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("rror"), std::string::npos) << shown;
 }
 
 // ---------------------------------------------------------------- unloading

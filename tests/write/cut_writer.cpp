@@ -7,7 +7,11 @@
  * so every at-exit close runs (its File is static for that); otherwise the
  * signal's own action ends it.
  *
- *   rtq_cut_writer FILE exit|plain
+ * With "cycle" it ends by exit() from its handler too, but opens, writes
+ * and closes FILE over and over, each cycle a record and then its count on
+ * standard output, so that the signal lands inside OPEN and CLOSE.
+ *
+ *   rtq_cut_writer FILE exit|plain|cycle
  */
 #include <signal.h>
 #include <unistd.h>
@@ -43,13 +47,29 @@ std::string_view recordAt(unsigned long i, char (&buffer)[80])
     std::memset(buffer + head, 'a' + static_cast<int>(i % 26), i % 53);
     return std::string_view(buffer, length);
 }
+bool say(unsigned long count)
+{
+    char line[32];
+    const int n = std::snprintf(line, sizeof line, "%lu\n", count);
+    return write(STDOUT_FILENO, line, static_cast<size_t>(n)) == n;
+}
+
+int openAndCloseForEver(rtq::File &file, char (&record)[80])
+{
+    for (unsigned long i = 0;; ++i) {
+        if (file.open(i % 2 ? rtq::OpenMode::Extend : rtq::OpenMode::Output) != 0 ||
+            file.write(recordAt(i, record)) != 0 || file.close() != 0 || !say(i + 1))
+            return 1;
+    }
+}
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 3)
         return 2;
-    if (std::strcmp(argv[2], "exit") == 0) {
+    const bool cycle = std::strcmp(argv[2], "cycle") == 0;
+    if (cycle || std::strcmp(argv[2], "exit") == 0) {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_handler = endByExit;
@@ -60,18 +80,16 @@ int main(int argc, char **argv)
     spec.name = argv[1];
     spec.maxRecordLength = 80;
     static rtq::File file(spec, &rtq::Handler::load(RTQ_HANDLER_SO));
+    static char record[80];
+    if (cycle)
+        return openAndCloseForEver(file, record);
     if (file.open(rtq::OpenMode::Output) != 0)
         return 1;
-    static char record[80];
     for (unsigned long i = 0; i < 50000000; ++i) {
         if (file.write(recordAt(i, record)) != 0)
             return 1;
-        if (i % 64 == 63) {
-            char line[32];
-            const int n = std::snprintf(line, sizeof line, "%lu\n", i + 1);
-            if (write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n)
-                return 1;
-        }
+        if (i % 64 == 63 && !say(i + 1))
+            return 1;
     }
     return 0;
 }

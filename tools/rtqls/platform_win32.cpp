@@ -64,10 +64,11 @@ HANDLE handleOf(Handle h)
 }
 
 // What a read reports as the end of its input rather than a failure: a
-// pipe whose writer has gone, a handle at end of file.
+// pipe whose writer has gone (closed, or a server that disconnected), a
+// handle at end of file.
 bool endOfInput(DWORD code)
 {
-    return code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF;
+    return code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED || code == ERROR_HANDLE_EOF;
 }
 
 }  // namespace
