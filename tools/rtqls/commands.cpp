@@ -331,13 +331,13 @@ int dumpCommand(const Args &args)
             std::fprintf(stderr, "rtqls dump: cannot read '%s': %s\n", name.c_str(), refusedName);
             return int(exitFailed);
         }
-        if (std::string_view kind = entryKind(handlerName(name)); waitsForAPeer(kind)) {
-            std::fprintf(stderr, "rtqls dump: cannot read '%s': it is %.*s; dump shows files and devices, "
-                         "it does not wait for a writer\n", name.c_str(), int(kind.size()), kind.data());
+        Input in(handlerName(name));
+        if (waitsForAPeer(in.kind())) {
+            std::fprintf(stderr, "rtqls dump: cannot read '%s': it is %s; dump shows files and devices, "
+                         "it does not wait for a writer\n", name.c_str(), kindWords(in.kind()));
             return int(exitFailed);
         }
-        Input in(handlerName(name));
-        if (!in.ok() || in.isDirectory()) {
+        if (!in.ok() || in.kind() == platform::Kind::Directory) {
             std::fprintf(stderr, "rtqls dump: cannot read '%s': %s\n", name.c_str(),
                          std::strerror(in.ok() ? EISDIR : in.error()));
             return int(exitFailed);
