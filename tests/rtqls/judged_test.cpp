@@ -322,6 +322,7 @@ TEST_F(Judged, ConvertSyncsTheNewFileBeforeItTakesTheName)
     Settings s;
     s.guardSeconds = guard;
     s.program = "/usr/bin/strace";
+    s.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak check cannot run under a tracer
     s.before = {"-f", "-y", "-o", path("trace"), "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", RTQLS_PROGRAM};
     writeFile(path("out.txt"), "OLD\r\n");
     Outcome o = rtqls({"convert", "in.txt", "out.txt"}, s);
