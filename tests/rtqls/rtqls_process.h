@@ -7,6 +7,9 @@
 #define RTQLS_PROCESS_H
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,16 +38,46 @@ protected:
      * directory, RTQ_TRACE unset unless set here, without standard input. */
     Outcome rtqls(const std::vector<std::string> &args, const std::vector<std::string> &env = {})
     {
+        Settings settings;
+        settings.env = env;
+        return rtqls(args, settings);
+    }
+
+    /* How else the program is started. */
+    struct Settings {
+        std::vector<std::string> env;
+        const char *output = nullptr;  // standard output to this device (not read back)
+        uid_t user = 0;                // when not 0, the program runs as this user and group
+        int umask = -1;                // when not -1, the program's umask
+        unsigned guardSeconds = 0;     // when not 0, SIGALRM ends a program that hangs
+        std::string program = RTQLS_PROGRAM;  // another program, handed rtqls as its first words
+        std::vector<std::string> before;      // those words
+    };
+
+    Outcome rtqls(const std::vector<std::string> &args, const Settings &settings)
+    {
         const std::string outPath = path(".out"), errPath = path(".err");
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int out = settings.output != nullptr ? open(settings.output, O_WRONLY | O_CLOEXEC)
+                                             : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const std::string where = dir();
-        pid_t pid = testprocess::start(RTQLS_PROGRAM, args, -1, out, err, [&] {
+        std::vector<std::string> words = settings.before;
+        words.insert(words.end(), args.begin(), args.end());
+        pid_t pid = testprocess::start(settings.program, words, -1, out, err, [&] {
+            if (settings.user != 0 && (setgroups(0, nullptr) != 0 || setgid(settings.user) != 0 ||
+                                       setuid(settings.user) != 0))
+                _exit(125);
             if (chdir(where.c_str()) != 0)
                 _exit(126);
+            if (settings.umask >= 0)
+                ::umask(mode_t(settings.umask));
             unsetenv("RTQ_TRACE");
-            for (const std::string &setting : env)
+            for (const std::string &setting : settings.env)
                 putenv(const_cast<char *>(setting.c_str()));
+            if (settings.guardSeconds != 0) {
+                signal(SIGALRM, SIG_DFL);
+                alarm(settings.guardSeconds);  // kept across exec
+            }
         });
         close(out);
         close(err);
@@ -54,9 +87,10 @@ protected:
         if (pid > 0 && wait4(pid, &status, 0, &usage) == pid)
             o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         o.peakKb = usage.ru_maxrss;
-        o.out = testfiles::readFile(outPath);
+        o.out = settings.output == nullptr ? testfiles::readFile(outPath) : "";
         o.err = testfiles::readFile(errPath);
-        unlink(outPath.c_str());
+        if (settings.output == nullptr)
+            unlink(outPath.c_str());
         unlink(errPath.c_str());
         return o;
     }

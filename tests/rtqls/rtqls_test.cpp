@@ -502,9 +502,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"NoCommand", {}, nullptr, 2, "no command given"},
         ErrorCase{"UnknownCommand", {"frob"}, nullptr, 2, "unknown command 'frob'"},
-        ErrorCase{"MissingScript", {"run", "--dir", ".", "none.rtq"}, nullptr, 2,
+        ErrorCase{"MissingScript", {"run", "--dir", ".", "none.rtq"}, nullptr, 1,
                   "cannot read the script 'none.rtq': No such file or directory"},
-        ErrorCase{"ScriptIsADirectory", {"run", "--dir", ".", "."}, nullptr, 2, "Is a directory"},
+        ErrorCase{"ScriptIsADirectory", {"run", "--dir", ".", "."}, nullptr, 1, "Is a directory"},
         ErrorCase{"UnknownStatement", {"run", "--dir", ".", "s.rtq"},
                   "SELECT F ASSIGN TO \"a\".\n\nWRTIE F FROM \"x\".\n", 2, "s.rtq:3: unknown statement 'WRTIE'"},
         ErrorCase{"UndeclaredFile", {"run", "--dir", ".", "s.rtq"}, "*> none\nOPEN INPUT G.\n", 2,

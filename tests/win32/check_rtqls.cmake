@@ -79,6 +79,16 @@ endif()
 
 rtqls_case(folder ARGS dump folder EXIT 1 OUT "" ERR "cannot read 'folder': Is a directory")
 
+# convert judges OUT by what its handle is: the NUL device and a folder are
+# refused and left as they are; the exit rule holds here too.
+rtqls_case(convert_nul ARGS convert w.txt NUL EXIT 1 OUT "" ERR "'NUL' is a device; convert replaces only a regular file")
+rtqls_case(convert_folder ARGS convert w.txt folder EXIT 1 OUT "" ERR "'folder' is a directory")
+if(NOT IS_DIRECTORY ${WORK}/folder)
+  string(APPEND failures "\n  convert_folder: the folder is gone")
+endif()
+rtqls_case(convert_absent ARGS convert absent.txt c.txt EXIT 1 OUT "")
+rtqls_case(version ARGS --version EXIT 0 OUT "rtqls ${VERSION}\n")
+
 # More than the megabyte a hex dump holds back before it reads ahead for
 # the width: every line must come out once, in order.
 string(REPEAT "0123456789abcde\n" 256 block)

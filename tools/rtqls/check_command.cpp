@@ -22,16 +22,17 @@ const char checkHelp[] =
     "Reads FILE as READ does, through the handler, with records of N bytes\n"
     "(default 80), reads its bytes beside it, and tells, with line numbers:\n"
     "lines longer than N (and how many records each becomes), the longest\n"
-    "line, the line ends (CR LF, LF, a last line without one), NUL bytes\n"
-    "(the record ends there; one first in a record reads as the end of the\n"
-    "file), trailing white space (a program writing the record back loses\n"
-    "it), lone CR and Ctrl-Z inside a line (kept as data), a Ctrl-Z at the end\n"
-    "(the end of the file), form feeds and tabs. Any size of file, in fixed\n"
-    "memory; the first 10 lines of each finding are named.\n"
+    "line, the line ends (CR LF, LF, a last line without one), trailing\n"
+    "white space (a program writing the record back loses it), lone CR,\n"
+    "Ctrl-Z and NUL bytes inside a line (kept in the record as data), a\n"
+    "Ctrl-Z at the end (the end of the file), form feeds and tabs. Any size\n"
+    "of file, in fixed memory; the first 10 lines of each finding are named.\n"
+    "FILE must be a regular file (a link to one will do): a directory, a\n"
+    "device, a FIFO or a socket is refused, and nothing waits for a writer.\n"
     "\n"
     "Exit status: 0 the file reads back one record per line with nothing lost;\n"
-    "1 it does not (a long line, a NUL, trailing white space), or it could not\n"
-    "be read; 2 a bad command line.\n"
+    "1 it does not (a long line, trailing white space), or it cannot be used;\n"
+    "2 a bad command line.\n"
     "\n"
     "options:\n"
     "  --record-length N  the record length (default 80)\n"
@@ -43,10 +44,8 @@ int checkCommand(const Args &args)
 {
     return guarded("check", [&] {
         Parsed parsed = parseOptions(args, {"--json"}, {"--record-length"}, "FILE");
-        if (parsed.help) {
-            std::fputs(checkHelp, stdout);
-            return int(exitOk);
-        }
+        if (parsed.help)
+            return showHelp("check", checkHelp);
         uint32_t n = numberOption(parsed, "--record-length", 80, 1, maxRecordLength);
         Findings f = checkFile(parsed.operand, n);
         if (!f.failure.empty())

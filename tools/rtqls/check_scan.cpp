@@ -171,13 +171,16 @@ Findings checkFile(const std::string &name, uint32_t recordLength)
         return f;
     }
     Input in(handlerName(name));
-    if (!in.ok() || !in.isRegular()) {
-        f.failure = in.ok() ? "not a regular file" : std::strerror(in.error());
+    if (!in.isRegular()) {
+        f.failure = in.ok() || waitsForAPeer(in.kind())
+                        ? std::string("it is ") + kindWords(in.kind()) + "; check reads regular files only"
+                        : std::strerror(in.error());
         return f;
     }
     f.bytes = in.size();
     rtq::FileSpec spec;
-    spec.name = name;
+    // The handler opens the file judged above, whatever the name holds now.
+    spec.name = in.nameForHandler(name);
     spec.maxRecordLength = recordLength;
     rtq::File file(spec);
     int status = file.open(rtq::OpenMode::Input);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "byte_cursor.h"
 #include "io.h"
@@ -43,8 +44,11 @@ Input openInput(const std::string &name)
     if (handlerRefuses(name))
         throw ConvertFailure("cannot read '" + name + "': " + refusedName);
     Input in(handlerName(name));
-    if (!in.ok() || !in.isRegular())
-        throw ConvertFailure("cannot read '" + name + "': " + (in.ok() ? "not a regular file" : std::strerror(in.error())));
+    if (!in.isRegular())
+        throw ConvertFailure("cannot read '" + name + "': " +
+                             (in.ok() || waitsForAPeer(in.kind())
+                                  ? std::string("it is ") + kindWords(in.kind()) + ", not a regular file"
+                                  : std::strerror(in.error())));
     return in;
 }
 
@@ -143,23 +147,42 @@ struct Temporaries {
 
 }  // namespace
 
+namespace {
+
+/* Why the target is not replaced, in words. */
+std::string refusal(const std::string &outName, const replace::Refused &refused)
+{
+    if (refused.danglingLink)
+        return "'" + outName + "' is a symbolic link to no file; convert replaces only a regular file";
+    return "'" + outName + "' is " + kindWords(refused.kind) + "; convert replaces only a regular file";
+}
+
+}  // namespace
+
 void convertFile(const std::string &inName, const std::string &outName, uint32_t recordLength, bool toLf)
 {
     const std::string target = handlerName(outName);
     if (handlerRefuses(outName) || target.empty())
         throw ConvertFailure("cannot write '" + outName + "': " + refusedName);
+    std::optional<replace::Replacement> out;
+    try {
+        out.emplace(target);
+    } catch (const replace::Refused &refused) {
+        throw ConvertFailure(refusal(outName, refused));
+    }
     Temporaries temporaries;
-    temporaries.names[0] = replace::createBeside(target);
+    temporaries.names[0] = out->createBeside();
     writeLines(inName, temporaries.names[0], recordLength);
     int last = 0;
     if (toLf) {
-        temporaries.names[1] = replace::createBeside(target);
+        temporaries.names[1] = out->createBeside();
         copyToLf(temporaries.names[0], temporaries.names[1]);
         last = 1;
     }
     int error = 0;
-    if (!replace::commit(temporaries.names[last], target, error))
-        throw ConvertFailure("cannot rename the new file to '" + target + "': " + std::strerror(error));
+    if (!out->commit(temporaries.names[last], error))
+        throw ConvertFailure("cannot put the new file in the place of '" + out->path() + "': " +
+                             (error == EEXIST ? "another file took that place meanwhile" : std::strerror(error)));
     temporaries.names[last].clear();
 }
 

@@ -20,9 +20,14 @@ const char convertHelp[] =
     "space, exactly as a program writing those records would leave them. OUT\n"
     "is written under a temporary name in its directory and renamed when\n"
     "whole: when anything fails, no OUT is left (an existing OUT stays as it\n"
-    "was), and no temporary file.\n"
+    "was), and no temporary file. An existing OUT keeps its mode and, where\n"
+    "the user may keep it, its owner; a new one gets 0666 less the umask. A\n"
+    "symbolic link is kept and the file it names replaced. OUT that is a\n"
+    "directory, a device, a FIFO or a socket is refused, and left as it is;\n"
+    "IN must be a regular file.\n"
     "\n"
-    "Exit status: 0 done; 1 a line refused, or a failure; 2 a bad command line.\n"
+    "Exit status: 0 done; 1 a line refused, a file that cannot be used, or a\n"
+    "failure; 2 a bad command line.\n"
     "\n"
     "options:\n"
     "  --record-length N  records of N bytes: a longer line is refused (WRITE\n"
@@ -36,10 +41,8 @@ int convertCommand(const Args &args)
 {
     return guarded("convert", [&] {
         Parsed parsed = parseOptions(args, {"--to-lf"}, {"--record-length"}, "IN and OUT", 2);
-        if (parsed.help) {
-            std::fputs(convertHelp, stdout);
-            return int(exitOk);
-        }
+        if (parsed.help)
+            return showHelp("convert", convertHelp);
         const std::string &inName = parsed.operands[0], &outName = parsed.operands[1];
         try {
             uint32_t n = parsed.values.count("--record-length")

@@ -32,16 +32,21 @@ bool handlerRefuses(std::string_view name)
 
 Input Input::standardInput()
 {
-    return Input(platform::standardInput(), false);
+    Input in(platform::standardInput(), false);
+    uint64_t size = 0;
+    if (!platform::describe(in.handle_, in.kind_, size))
+        in.kind_ = platform::Kind::Other;
+    return in;
 }
 
-Input::Input(const std::string &path)
+Input::Input(const std::string &path, platform::Wait wait)
 {
-    handle_ = platform::openForReading(path, error_);
+    handle_ = platform::openForReading(path, wait, kind_, error_);
 }
 
 Input::Input(Input &&other) noexcept
-    : handle_(other.handle_), owned_(other.owned_), error_(other.error_), position_(other.position_)
+    : handle_(other.handle_), owned_(other.owned_), error_(other.error_), position_(other.position_),
+      kind_(other.kind_)
 {
     other.handle_ = platform::noHandle;
 }
@@ -66,25 +71,24 @@ ssize_t Input::readAt(char *buffer, size_t size, uint64_t offset)
     return ssize_t(platform::readAt(handle_, buffer, size, offset, error_));
 }
 
-bool Input::isDirectory() const
-{
-    platform::Kind kind;
-    uint64_t size;
-    return platform::describe(handle_, kind, size) && kind == platform::Kind::Directory;
-}
-
-bool Input::isRegular() const
-{
-    platform::Kind kind;
-    uint64_t size;
-    return platform::describe(handle_, kind, size) && kind == platform::Kind::Regular;
-}
-
 uint64_t Input::size() const
 {
     platform::Kind kind;
     uint64_t size = 0;
     return platform::describe(handle_, kind, size) ? size : 0;
+}
+
+const char *kindWords(platform::Kind kind)
+{
+    switch (kind) {
+    case platform::Kind::Regular: return "a regular file";
+    case platform::Kind::Directory: return "a directory";
+    case platform::Kind::Device: return "a device";
+    case platform::Kind::Fifo: return "a FIFO";
+    case platform::Kind::Socket: return "a socket";
+    case platform::Kind::Pipe: return "a pipe";
+    default: return "neither a file nor a device";
+    }
 }
 
 bool Input::readAll(std::string &out, size_t limit)

@@ -34,8 +34,10 @@ class Input {
 public:
     /* Standard input; not closed at the end. */
     static Input standardInput();
-    /* Opens the path for reading; check ok(). */
-    explicit Input(const std::string &path);
+    /* Opens the path for reading; check ok() and kind(). Unless told to
+     * wait for a writer, a FIFO or a socket is not waited on: it comes back
+     * with its kind, for the caller to refuse. */
+    explicit Input(const std::string &path, platform::Wait wait = platform::Wait::Never);
     Input(Input &&other) noexcept;
     ~Input();
     Input(const Input &) = delete;
@@ -53,8 +55,12 @@ public:
     /* Bytes read so far by read(). */
     uint64_t position() const { return position_; }
 
-    bool isDirectory() const;
-    bool isRegular() const;
+    /* What the path was once opened (also when a FIFO or a socket could
+     * not be opened without waiting). */
+    platform::Kind kind() const { return kind_; }
+    bool isRegular() const { return ok() && kind_ == platform::Kind::Regular; }
+    /* A name that opens this very file, for the handler. */
+    std::string nameForHandler(const std::string &name) const { return platform::nameOfOpened(handle_, name); }
     /* The size of a regular file now. */
     uint64_t size() const;
 
@@ -68,7 +74,18 @@ private:
     bool owned_ = true;
     int error_ = 0;
     uint64_t position_ = 0;
+    platform::Kind kind_ = platform::Kind::Other;
 };
+
+/* Kinds no command reads as a file: each waits for a peer and holds no
+ * bytes at rest. */
+inline bool waitsForAPeer(platform::Kind kind)
+{
+    return kind == platform::Kind::Fifo || kind == platform::Kind::Socket;
+}
+
+/* "a FIFO", "a directory", ...: the kind in a message. */
+const char *kindWords(platform::Kind kind);
 
 /*
  * A stream the tool writes its report to. Once a write fails nothing more

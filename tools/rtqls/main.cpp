@@ -25,6 +25,8 @@ int main(int argc, char **argv)
         if (command == "--help" || command == "-h" || command == "help") {
             return showHelp(command.c_str(), toolHelp);
         }
+        if (command == "--version")
+            return showVersion();
         std::string why;
         if ((command == "run" || command == "write" || command == "read" || command == "check" ||
              command == "convert") && !platform::handlerReachable(why)) {

@@ -35,9 +35,20 @@ Sink sinkOf(std::FILE *stream);
 /* Standard input; never closed by the tool. */
 Handle standardInput();
 
-/* Opens path for reading, also while another opener writes it;
- * noHandle with error set when it cannot. A directory opens too. */
-Handle openForReading(const std::string &path, int &error);
+/* What a name turned out to be once opened. A FIFO and a socket wait for
+ * a peer and hold no bytes at rest; a Windows pipe's client end opens only
+ * when its server is there, so it is read as it comes, like a device. */
+enum class Kind { Regular, Directory, Device, Fifo, Socket, Pipe, Other };
+
+/* How an open may treat a FIFO: a script may come from a writer that is
+ * still to come; everything else is judged at once and never waits. */
+enum class Wait { Never, ForAWriter };
+
+/* Opens path for reading, also while another opener writes it, and says
+ * what it is; noHandle with error set when it cannot. A directory opens
+ * too. With Wait::Never nothing blocks: a FIFO or a socket comes back
+ * with its kind (open, or noHandle with ENXIO) for the caller to refuse. */
+Handle openForReading(const std::string &path, Wait wait, Kind &kind, int &error);
 void closeHandle(Handle h);
 
 /* Up to size bytes: how many were read, 0 at the end, or -1 with error set.
@@ -46,10 +57,14 @@ long long readSome(Handle h, char *buffer, size_t size, int &error);
 /* The same from offset, leaving the position where readSome goes on. */
 long long readAt(Handle h, char *buffer, size_t size, uint64_t offset, int &error);
 
-enum class Kind { Regular, Directory, Other };
 /* What the handle is, and for a regular file its size now; false when
  * the system cannot tell. */
 bool describe(Handle h, Kind &kind, uint64_t &size);
+
+/* A name the handler can open that leads to the very file behind h (on
+ * Linux, /proc/self/fd/N), so that nothing put under the user's name after
+ * it was judged gets opened instead; the name itself where there is none. */
+std::string nameOfOpened(Handle h, const std::string &name);
 
 /* A new directory, by its absolute name, under the system's place for
  * temporary files ($TMPDIR or /tmp on POSIX; TMP or TEMP on Windows).

@@ -1,6 +1,7 @@
 /*
- * The POSIX side of rtqls: reading through read(2) and pread(2), and the
- * temporary work directory. A temporary directory must not outlive the run
+ * The POSIX side of rtqls: opening without waiting and judging what was
+ * opened, reading through read(2) and pread(2), and the temporary work
+ * directory. A temporary directory must not outlive the run
  * however it ends: a signal that ends the run removes it first, from the
  * signal handler, with system calls alone (no allocation, no lock), and
  * then ends the process by the same signal, as if nothing had been caught.
@@ -41,14 +42,64 @@ Handle standardInput()
     return 0;
 }
 
-Handle openForReading(const std::string &path, int &error)
+namespace {
+
+Kind kindOf(mode_t mode)
 {
+    if (S_ISREG(mode))
+        return Kind::Regular;
+    if (S_ISDIR(mode))
+        return Kind::Directory;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return Kind::Device;
+    if (S_ISFIFO(mode))
+        return Kind::Fifo;
+    return S_ISSOCK(mode) ? Kind::Socket : Kind::Other;
+}
+
+/* What refused a reading open with ENXIO: on Linux a path-only descriptor
+ * tells it without opening the thing itself. */
+Kind kindOfUnopenable(const std::string &path)
+{
+#ifdef O_PATH
+    int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    struct stat st;
+    Kind kind = fd >= 0 && fstat(fd, &st) == 0 ? kindOf(st.st_mode) : Kind::Other;
+    if (fd >= 0)
+        ::close(fd);
+    return kind;
+#else
+    (void)path;
+    return Kind::Other;
+#endif
+}
+
+}  // namespace
+
+Handle openForReading(const std::string &path, Wait wait, Kind &kind, int &error)
+{
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer before
+    // anything could look at what the name is.
+    const int waiting = wait == Wait::Never ? O_NONBLOCK : 0;
     int fd;
     do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
         error = errno;
+        kind = error == ENXIO ? kindOfUnopenable(path) : Kind::Other;
+        return noHandle;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return noHandle;
+    }
+    kind = kindOf(st.st_mode);
+    // What is read from here on is read as it comes, waiting for it.
+    if (waiting != 0 && kind != Kind::Fifo && kind != Kind::Socket)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -84,9 +135,19 @@ bool describe(Handle h, Kind &kind, uint64_t &size)
     struct stat st;
     if (fstat(int(h), &st) != 0)
         return false;
-    kind = S_ISREG(st.st_mode) ? Kind::Regular : S_ISDIR(st.st_mode) ? Kind::Directory : Kind::Other;
+    kind = kindOf(st.st_mode);
     size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
     return true;
+}
+
+std::string nameOfOpened(Handle h, const std::string &name)
+{
+    const std::string own = "/proc/self/fd/" + std::to_string(h);
+    struct stat byName, opened;
+    if (stat(own.c_str(), &byName) == 0 && fstat(int(h), &opened) == 0 && byName.st_dev == opened.st_dev &&
+        byName.st_ino == opened.st_ino)
+        return own;
+    return name;
 }
 
 namespace {

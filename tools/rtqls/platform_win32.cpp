@@ -94,15 +94,21 @@ Handle standardInput()
     return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-Handle openForReading(const std::string &path, int &error)
+Handle openForReading(const std::string &path, Wait, Kind &kind, int &error)
 {
     // Backup semantics opens a directory too, so that it can be told apart.
+    // Nothing here waits for a peer: a pipe's client end opens at once or
+    // not at all.
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = errorNumberOf(GetLastError());
+        kind = Kind::Other;
         return noHandle;
     }
+    uint64_t size = 0;
+    if (!describe(reinterpret_cast<Handle>(h), kind, size))
+        kind = Kind::Other;
     return reinterpret_cast<Handle>(h);
 }
 
@@ -170,6 +176,12 @@ bool describe(Handle h, Kind &kind, uint64_t &size)
         size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         return true;
     }
+    case FILE_TYPE_CHAR:
+        kind = Kind::Device;
+        return true;
+    case FILE_TYPE_PIPE:
+        kind = Kind::Pipe;
+        return true;
     case FILE_TYPE_UNKNOWN:
         if (GetLastError() != NO_ERROR)
             return false;
@@ -179,6 +191,13 @@ bool describe(Handle h, Kind &kind, uint64_t &size)
         kind = Kind::Other;
         return true;
     }
+}
+
+std::string nameOfOpened(Handle, const std::string &name)
+{
+    // Opening a name never waits here, and the handler shares the file
+    // with the handle the tool holds.
+    return name;
 }
 
 std::string makeTemporaryDirectory(bool)

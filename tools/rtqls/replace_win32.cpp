@@ -1,7 +1,12 @@
 /*
- * The Windows side of replacing a file: a new name made with CREATE_NEW
- * beside the target, and MoveFileEx with MOVEFILE_REPLACE_EXISTING and
- * MOVEFILE_WRITE_THROUGH, which writes the file through before the move.
+ * The Windows side of replacing a file. The target is judged through a
+ * handle that reads nothing (no access asked, backup semantics for a
+ * folder), by what the handle is: a disk file that is no folder is
+ * replaced, reached through any links; a device (NUL, CON), a pipe or a
+ * folder is refused. The new name is made with CREATE_NEW beside the file,
+ * and put in its place by MoveFileEx with MOVEFILE_WRITE_THROUGH, which
+ * writes the file through before the move; a new file never takes the
+ * place of one that appeared meanwhile (no MOVEFILE_REPLACE_EXISTING).
  */
 #include "replace.h"
 
@@ -12,12 +17,59 @@
 #include <stdexcept>
 
 namespace rtqls::replace {
+namespace {
 
-std::string createBeside(const std::string &target)
+platform::Kind kindOf(HANDLE h, const BY_HANDLE_FILE_INFORMATION *info)
 {
-    size_t slash = target.find_last_of("/\\");
-    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    switch (GetFileType(h)) {
+    case FILE_TYPE_DISK:
+        return info != nullptr && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? platform::Kind::Directory
+                                                                                      : platform::Kind::Regular;
+    case FILE_TYPE_CHAR: return platform::Kind::Device;
+    case FILE_TYPE_PIPE: return platform::Kind::Pipe;
+    default: return platform::Kind::Other;
+    }
+}
+
+/* The file behind h by its full name, links followed. */
+std::string finalName(HANDLE h, const std::string &fallback)
+{
+    char name[MAX_PATH + 1];
+    const DWORD length = GetFinalPathNameByHandleA(h, name, sizeof name, FILE_NAME_NORMALIZED);
+    return length == 0 || length > MAX_PATH ? fallback : std::string(name, length);
+}
+
+}  // namespace
+
+Replacement::Replacement(const std::string &target)
+{
+    HANDLE h = CreateFileA(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND)
+            throw std::runtime_error("cannot look at '" + target + "' (error " + std::to_string(code) + ")");
+        path_ = target;
+        return;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(h, &info) != 0;
+    const platform::Kind kind = kindOf(h, known ? &info : nullptr);
+    const bool linked = (GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    path_ = kind == platform::Kind::Regular && linked ? finalName(h, target) : target;
+    CloseHandle(h);
+    if (kind != platform::Kind::Regular)
+        throw Refused{kind};
+    exists_ = true;
+    identity_ = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    device_ = info.dwVolumeSerialNumber;
+}
+
+std::string Replacement::createBeside() const
+{
+    size_t slash = path_.find_last_of("/\\");
+    std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
@@ -29,17 +81,19 @@ std::string createBeside(const std::string &target)
             return name;
         }
         if (GetLastError() != ERROR_FILE_EXISTS)
-            throw std::runtime_error("cannot make a file beside '" + target + "' (error " +
+            throw std::runtime_error("cannot make a file beside '" + path_ + "' (error " +
                                      std::to_string(GetLastError()) + ")");
     }
-    throw std::runtime_error("cannot make a file beside '" + target + "': every name tried is taken");
+    throw std::runtime_error("cannot make a file beside '" + path_ + "': every name tried is taken");
 }
 
-bool commit(const std::string &temporary, const std::string &target, int &error)
+bool Replacement::commit(const std::string &temporary, int &error) const
 {
-    if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const DWORD how = MOVEFILE_WRITE_THROUGH | (exists_ ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExA(temporary.c_str(), path_.c_str(), how))
         return true;
-    error = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    const DWORD code = GetLastError();
+    error = code == ERROR_ACCESS_DENIED ? EACCES : code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? EEXIST : EIO;
     return false;
 }
 

@@ -151,17 +151,18 @@ private:
             return;
         }
         const std::string name = handlerName(given);
-        if (std::string_view kind = entryKind(name); waitsForAPeer(kind)) {
-            print(pad(st.text) + std::string(kind) + ", not a regular file");
+        Input in(name);
+        if (waitsForAPeer(in.kind())) {
+            print(pad(st.text) + kindWords(in.kind()) + ", not a regular file");
             return;
         }
-        Input in(name);
         if (!in.ok()) {
             print(pad(st.text) + (in.error() == ENOENT ? std::string("no such file") : std::strerror(in.error())));
             return;
         }
-        if (in.isDirectory() || !in.isRegular()) {
-            print(pad(st.text) + (in.isDirectory() ? "a directory, not a file" : "not a regular file"));
+        if (!in.isRegular()) {
+            print(pad(st.text) + (in.kind() == platform::Kind::Directory ? "a directory, not a file"
+                                                                          : "not a regular file"));
             return;
         }
         uint64_t size = in.size();

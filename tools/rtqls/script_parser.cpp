@@ -1,230 +1,26 @@
 /*
- * The script language: its lexer (words, numbers, "text" and X"hex"
- * literals, the closing period, *> comments) and the grammar of each
- * statement. Every error names its line; parsing goes on after one, so a
- * script with several mistakes shows them all at once.
+ * The grammar of the script language: each statement and its clauses, and
+ * the "*> expect" comment that states its outcome. Every error names its
+ * line; parsing goes on after one, so a script with several mistakes shows
+ * them all at once.
  */
 #include <cctype>
 #include <map>
-#include <stdexcept>
 
 #include "script.h"
-#include "visible.h"
+#include "script_tokens.h"
 
 namespace rtqls {
 
 namespace {
 
-enum class Kind { Word, Literal, Amp, Period };
-
-struct Token {
-    Kind kind;
-    std::string text;  // Word: upper case; Literal: its bytes
-    std::string shown;  // as written, for messages
-};
-
-struct SyntaxError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-bool isWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-/* A literal whose opening quote is at pos; returns its bytes and moves pos
- * past the closing quote. A quote written twice stands for one. */
-std::string lexQuoted(std::string_view line, size_t &pos)
-{
-    char quote = line[pos++];
-    std::string bytes;
-    for (;;) {
-        if (pos >= line.size())
-            throw SyntaxError("literal without its closing " + std::string(1, quote));
-        char c = line[pos++];
-        if (c == '\0')
-            throw SyntaxError("a NUL byte in a literal (X\"00\" writes one)");
-        if (c != quote) {
-            bytes += c;
-        } else if (pos < line.size() && line[pos] == quote) {
-            bytes += quote;
-            ++pos;
-        } else {
-            return bytes;
-        }
-    }
-}
-
-/* Splits a line into tokens; the text after "*>" goes to comment. */
-std::vector<Token> lex(std::string_view line, std::string &comment, size_t &codeEnd)
-{
-    std::vector<Token> tokens;
-    size_t pos = 0;
-    codeEnd = line.size();
-    while (pos < line.size()) {
-        char c = line[pos];
-        size_t start = pos;
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++pos;
-        } else if (c == '*' && pos + 1 < line.size() && line[pos + 1] == '>') {
-            comment = std::string(line.substr(pos + 2));
-            codeEnd = pos;
-            break;
-        } else if (c == '"' || c == '\'') {
-            std::string bytes = lexQuoted(line, pos);
-            tokens.push_back({Kind::Literal, bytes, std::string(line.substr(start, pos - start))});
-        } else if ((c == 'X' || c == 'x') && pos + 1 < line.size() &&
-                   (line[pos + 1] == '"' || line[pos + 1] == '\'')) {
-            ++pos;
-            std::string digits = lexQuoted(line, pos);
-            std::string shown(line.substr(start, pos - start));
-            if (digits.size() % 2 != 0)
-                throw SyntaxError("hex literal " + shown + " has an odd number of digits");
-            std::string bytes;
-            for (size_t i = 0; i < digits.size(); i += 2) {
-                int high = hexValue(digits[i]), low = hexValue(digits[i + 1]);
-                if (high < 0 || low < 0)
-                    throw SyntaxError("hex literal " + shown + " holds a character that is not a hex digit");
-                bytes += char(high * 16 + low);
-            }
-            tokens.push_back({Kind::Literal, bytes, shown});
-        } else if (c == '.') {
-            ++pos;
-            tokens.push_back({Kind::Period, ".", "."});
-        } else if (c == '&') {
-            ++pos;
-            tokens.push_back({Kind::Amp, "&", "&"});
-        } else if (isWordChar(c)) {
-            while (pos < line.size() && isWordChar(line[pos]))
-                ++pos;
-            std::string word(line.substr(start, pos - start));
-            std::string upper = word;
-            for (char &u : upper)
-                u = char(std::toupper(static_cast<unsigned char>(u)));
-            tokens.push_back({Kind::Word, upper, word});
-        } else {
-            throw SyntaxError("unexpected character '" + visible(std::string_view(&c, 1)) + "'");
-        }
-    }
-    return tokens;
-}
-
-bool isNumber(const Token &token)
-{
-    if (token.kind != Kind::Word || token.text.empty())
-        return false;
-    for (char c : token.text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
-/* Walks the tokens of one statement. */
-class Cursor {
-public:
-    explicit Cursor(const std::vector<Token> &tokens) : tokens_(tokens) {}
-
-    bool atEnd() const { return pos_ >= tokens_.size(); }
-    const Token *peek() const { return atEnd() ? nullptr : &tokens_[pos_]; }
-
-    bool accept(std::string_view word)
-    {
-        const Token *token = peek();
-        if (token == nullptr || token->kind != Kind::Word || token->text != word)
-            return false;
-        ++pos_;
-        return true;
-    }
-
-    void expect(std::string_view word, std::string_view after)
-    {
-        if (!accept(word))
-            throw SyntaxError("expected " + std::string(word) + " after " + std::string(after) + ", found " +
-                              found());
-    }
-
-    uint32_t number(std::string_view what, uint32_t limit)
-    {
-        const Token *token = peek();
-        if (token == nullptr || !isNumber(*token))
-            throw SyntaxError("expected " + std::string(what) + " (a number), found " + found());
-        // Leading zeros add nothing to the value.
-        std::string digits = token->text;
-        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-        if (digits.size() > 10 || std::stoull(digits) > limit)
-            throw SyntaxError(std::string(what) + " " + token->shown + " is larger than " +
-                              std::to_string(limit));
-        ++pos_;
-        return static_cast<uint32_t>(std::stoull(digits));
-    }
-
-    bool peekNumber() const { return peek() != nullptr && isNumber(*peek()); }
-    bool peekLiteral() const { return peek() != nullptr && peek()->kind == Kind::Literal; }
-
-    /* A name: a word that is not a number. */
-    std::string name(std::string_view what)
-    {
-        const Token *token = peek();
-        if (token == nullptr || token->kind != Kind::Word || isNumber(*token))
-            throw SyntaxError("expected " + std::string(what) + ", found " + found());
-        ++pos_;
-        return token->text;
-    }
-
-    /* One literal, or several joined by & (or simply written one after the
-     * other). */
-    std::string literal(std::string_view what)
-    {
-        if (!peekLiteral())
-            throw SyntaxError("expected " + std::string(what) + " (\"text\" or X\"hex\"), found " + found());
-        std::string bytes;
-        for (;;) {
-            bytes += tokens_[pos_++].text;
-            if (peek() != nullptr && peek()->kind == Kind::Amp) {
-                ++pos_;
-                if (!peekLiteral())
-                    throw SyntaxError("expected a literal after &, found " + found());
-            } else if (!peekLiteral()) {
-                return bytes;
-            }
-        }
-    }
-
-    /* The statement ends here, with or without its period. */
-    void finish()
-    {
-        if (peek() != nullptr && peek()->kind == Kind::Period)
-            ++pos_;
-        if (!atEnd())
-            throw SyntaxError("unexpected " + found() + (tokens_[pos_ - 1].kind == Kind::Period
-                                                             ? " after the period (one statement a line)"
-                                                             : ""));
-    }
-
-    std::string found() const
-    {
-        const Token *token = peek();
-        if (token == nullptr)
-            return "the end of the line";
-        if (token->kind == Kind::Period)
-            return "the period";
-        return "'" + token->shown + "'";
-    }
-
-private:
-    const std::vector<Token> &tokens_;
-    size_t pos_ = 0;
-};
+using script::Cursor;
+using script::Kind;
+using script::SyntaxError;
+using script::Token;
+using script::isNumber;
+using script::isWordChar;
+using script::lex;
 
 class Parser {
 public:

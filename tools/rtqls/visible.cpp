@@ -5,8 +5,6 @@
 #include "visible.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace rtqls {
@@ -266,25 +264,6 @@ Shown showFile(Input &in, Output &out, bool hex, std::string_view indent, uint64
     }
     shower.finish();
     return shown;
-}
-
-std::string_view entryKind(const std::string &path)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    switch (fs::status(path, error).type()) {
-    case fs::file_type::fifo: return "a FIFO";
-    case fs::file_type::socket: return "a socket";
-    case fs::file_type::directory: return "a directory";
-    case fs::file_type::character:
-    case fs::file_type::block: return "a device";
-    default: return "";
-    }
-}
-
-bool waitsForAPeer(std::string_view kind)
-{
-    return kind == "a FIFO" || kind == "a socket";
 }
 
 }  // namespace rtqls

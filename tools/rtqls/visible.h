@@ -37,15 +37,6 @@ struct Shown {
  */
 Shown showFile(Input &in, Output &out, bool hex, std::string_view indent, uint64_t limit = UINT64_MAX);
 
-/* What a dump would meet under the path, found without opening it: opening
- * a FIFO for reading waits until a writer comes, perhaps for ever. "a FIFO",
- * "a socket", "a directory" or "a device"; empty for a regular file, and
- * when nothing is there or the system cannot tell (the open then says why). */
-std::string_view entryKind(const std::string &path);
-
-/* Kinds no dump opens: both wait for a peer, and neither has bytes at rest. */
-bool waitsForAPeer(std::string_view kind);
-
 }  // namespace rtqls
 
 #endif
