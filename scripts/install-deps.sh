@@ -24,6 +24,7 @@ packages=("${native[@]}"
   gnucobol3 libcob4-dev                   # cobc and libcob: a peer run-time, and the bridge's
   pkg-config                              # the installed bridge's compile flags
   binutils file                           # readelf for the export tests
+  strace                                  # the order of system calls a test checks (fsync before rename)
 )
 win32="$(dirname "${BASH_SOURCE[0]}")/install-win32.sh"
 case ${1:-} in
