@@ -1,0 +1,306 @@
+/*
+ * The one place where the two runs of a scenario are judged. Text is read
+ * as a printer reads it: a CR LF line end is a LF, a carriage return or
+ * line ends right before a form feed are the page's, so two ways of putting
+ * records in the same place on paper compare equal. Then the named rules,
+ * each a difference from GnuCOBOL's own files that the README lists:
+ *
+ *   after-record-line  GnuCOBOL puts a record written after an AFTER record
+ *                      on that record's line; the bridge starts a new line
+ *   unended-last-line  GnuCOBOL may leave the last line of a file unended
+ *   optional-output    OPEN OUTPUT of an absent OPTIONAL file: 00, not 05
+ *   no-rewind          CLOSE WITH NO REWIND: 00, not 07
+ *   device-mode        KEYBOARD opened for output, DISPLAY for input: 37, not 30
+ *   directory-output   OPEN OUTPUT or EXTEND of a folder: 30, not 37
+ *   directory-input    OPEN INPUT of a folder: 30, where GnuCOBOL opens it
+ *                      (and reads 10); that SELECT's later statements are
+ *                      not compared until its next OPEN
+ */
+#include "compare.h"
+
+#include <functional>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace agreement {
+
+namespace {
+
+struct Line {
+    std::string text;
+    char end;  // '\n', '\f' or 0 at the end of the text
+};
+
+std::vector<Line> printed(const std::string &bytes)
+{
+    std::string t;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' && i + 1 < bytes.size() && (bytes[i + 1] == '\n' || bytes[i + 1] == '\f'))
+            continue;
+        if (c == '\f')
+            while (!t.empty() && t.back() == '\n')
+                t.pop_back();
+        t += c;
+    }
+    std::vector<Line> lines;
+    std::string cur;
+    for (char c : t) {
+        if (c == '\n' || c == '\f') {
+            lines.push_back(Line{cur, c});
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        lines.push_back(Line{cur, 0});
+    return lines;
+}
+
+// unended-last-line: GnuCOBOL's last line may lack the line end the
+// bridge's has.
+bool endsAgree(const Line &b, const Line &g)
+{
+    return b.end == g.end || (b.end == '\n' && g.end == 0);
+}
+
+std::string shown(const Line &l)
+{
+    std::string t = l.text.size() > 120 ? l.text.substr(0, 120) + "...(" + std::to_string(l.text.size()) + " bytes)"
+                                        : l.text;
+    return "\"" + t + (l.end == '\f' ? "\\f" : l.end == '\n' ? "\\n" : "") + "\"";
+}
+
+/* Aligns the bridge's lines with GnuCOBOL's: equal lines (or lines `same`
+ * accepts), or two of the bridge's that GnuCOBOL ran into one
+ * (after-record-line, where records are written with ADVANCING: standard
+ * output and the print file's names). Returns "" or where they part. */
+std::string align(const std::vector<Line> &b, const std::vector<Line> &g,
+                  const std::function<bool(const Line &, const Line &)> &same, bool joins)
+{
+    std::set<std::pair<std::size_t, std::size_t>> failed;
+    std::size_t bestI = 0, bestJ = 0;
+    std::function<bool(std::size_t, std::size_t)> go = [&](std::size_t i, std::size_t j) -> bool {
+        for (;;) {
+            if (i + j > bestI + bestJ)
+                bestI = i, bestJ = j;
+            if (i == b.size() || j == g.size())
+                return i == b.size() && j == g.size();
+            if (failed.count({i, j}))
+                return false;
+            const bool joined = joins && i + 1 < b.size() && b[i].end == '\n' && endsAgree(b[i + 1], g[j]) &&
+                                b[i].text + b[i + 1].text == g[j].text;
+            const bool one = endsAgree(b[i], g[j]) && same(b[i], g[j]);
+            if (one && !joined) {
+                ++i, ++j;
+                continue;
+            }
+            if ((one && go(i + 1, j + 1)) || (joined && go(i + 2, j + 1)))
+                return true;
+            failed.insert({i, j});
+            return false;
+        }
+    };
+    if (go(0, 0))
+        return "";
+    std::string at = "line " + std::to_string(bestJ + 1) + ": bridge " +
+                     (bestI < b.size() ? shown(b[bestI]) : "(nothing)") + ", GnuCOBOL " +
+                     (bestJ < g.size() ? shown(g[bestJ]) : "(nothing)");
+    return at;
+}
+
+}  // namespace
+
+namespace {
+
+struct Status {
+    std::string ln, verb, file, code;
+};
+
+bool parseStatus(const std::string &t, Status &s)
+{
+    if (t.size() != 13 || t[5] != ' ' || t[7] != ' ' || t[10] != ' ')
+        return false;
+    s = Status{t.substr(0, 5), t.substr(6, 1), t.substr(8, 2), t.substr(11, 2)};
+    return true;
+}
+
+/* What a script line did: its words, and the name its file then had. */
+struct Context {
+    std::vector<std::string> words;
+    std::string name;
+};
+
+std::vector<Context> contexts(const Scenario &s)
+{
+    std::map<std::string, std::string> names;
+    std::vector<Context> out;
+    for (const std::string &line : s.script) {
+        std::istringstream in(line);
+        Context c;
+        for (std::string w; in >> w;)
+            c.words.push_back(w);
+        c.words.resize(3);
+        if (c.words[0] == "N")
+            names[c.words[1]] = c.words[2];
+        c.name = names[c.words[1]];
+        out.push_back(c);
+    }
+    return out;
+}
+
+class Judge {
+public:
+    Judge(const Scenario &s, const Run &b, const Run &g) : ctx_(contexts(s)), b_(b), g_(g)
+    {
+        for (const Context &c : ctx_)
+            if (c.words[0] == "N" && c.words[1] == "06")
+                printNames_.insert(c.words[2]);
+    }
+    std::string statuses();
+    std::string files();
+
+private:
+    std::vector<Context> ctx_;
+    const Run &b_;
+    const Run &g_;
+    std::set<std::string> masked_;  // line numbers not compared (directory-input)
+    std::set<std::string> printNames_;  // names the print file (06) was given
+
+    const Context *at(const std::string &ln) const
+    {
+        const std::size_t n = std::stoul(ln);
+        return n >= 1 && n <= ctx_.size() ? &ctx_[n - 1] : nullptr;
+    }
+    bool folder(const std::string &name) const { return g_.files.count(name + "/") != 0; }
+    const char *rule(const Status &b, const Status &g) const;
+    void mask();
+    std::vector<Line> unmasked(const std::string &out) const;
+};
+
+const char *Judge::rule(const Status &b, const Status &g) const
+{
+    const Context *c = at(b.ln);
+    if (c == nullptr || b.ln != g.ln || b.verb != g.verb || b.file != g.file)
+        return nullptr;
+    const std::string &mode = c->words[2];
+    const bool keyboard = b.file == "07" || b.file == "08", display = b.file == "09" || b.file == "10";
+    const std::string pair = b.code + "/" + g.code;
+    if (b.verb == "O" && b.file == "03" && mode == "O" && pair == "00/05")
+        return "optional-output";
+    if (b.verb == "U" && pair == "00/07")
+        return "no-rewind";
+    if (b.verb == "O" && ((keyboard && mode != "I") || (display && mode == "I")) && pair == "37/30")
+        return "device-mode";
+    if (b.verb == "O" && mode != "I" && folder(c->name) && pair == "30/37")
+        return "directory-output";
+    if (b.verb == "O" && mode == "I" && folder(c->name) && pair == "30/00")
+        return "directory-input";
+    return nullptr;
+}
+
+// directory-input: the SELECT GnuCOBOL opened and the bridge did not is
+// left out until its next OPEN.
+void Judge::mask()
+{
+    std::map<std::string, std::string> bs, gs;
+    for (const auto &[out, into] : {std::pair{&b_.out, &bs}, std::pair{&g_.out, &gs}}) {
+        std::istringstream in(*out);
+        Status s;
+        for (std::string l; std::getline(in, l);)
+            if (parseStatus(l, s) && s.verb == "O")
+                (*into)[s.ln] = l;
+    }
+    for (const auto &[ln, bl] : bs) {
+        Status b, g;
+        if (!gs.count(ln) || !parseStatus(bl, b) || !parseStatus(gs[ln], g))
+            continue;
+        const char *r = rule(b, g);
+        if (r == nullptr || std::string(r) != "directory-input")
+            continue;
+        for (std::size_t n = std::stoul(ln) + 1; n <= ctx_.size(); ++n) {
+            const Context &c = ctx_[n - 1];
+            if (c.words[1] != b.file)
+                continue;
+            if (c.words[0] == "O")
+                break;
+            char buf[8];
+            snprintf(buf, sizeof buf, "%05zu", n);
+            masked_.insert(buf);
+        }
+    }
+}
+
+std::vector<Line> Judge::unmasked(const std::string &out) const
+{
+    std::vector<Line> lines = printed(out), kept;
+    for (const Line &l : lines)
+        if (l.text.size() < 6 || l.text[5] != ' ' || !masked_.count(l.text.substr(0, 5)))
+            kept.push_back(l);
+    return kept;
+}
+
+std::string Judge::statuses()
+{
+    std::string diffs;
+    if (b_.hung || g_.hung)
+        diffs += std::string("hung: ") + (b_.hung ? "the bridge" : "") + (g_.hung ? " GnuCOBOL" : "") + "\n";
+    if (b_.exit != g_.exit)
+        diffs += "exit status: bridge " + std::to_string(b_.exit) + ", GnuCOBOL " + std::to_string(g_.exit) + "\n";
+    if (b_.err != g_.err)
+        diffs += "standard error: bridge \"" + b_.err.substr(0, 300) + "\", GnuCOBOL \"" + g_.err.substr(0, 300) + "\"\n";
+    mask();
+    const std::string where = align(unmasked(b_.out), unmasked(g_.out), [&](const Line &b, const Line &g) {
+        Status sb, sg;
+        return b.text == g.text || (parseStatus(b.text, sb) && parseStatus(g.text, sg) && rule(sb, sg) != nullptr);
+    }, true);
+    if (!where.empty())
+        diffs += "standard output, " + where + "\n";
+    return diffs;
+}
+
+std::string Judge::files()
+{
+    std::string diffs;
+    std::set<std::string> names;
+    for (const auto &[n, bytes] : b_.files)
+        names.insert(n);
+    for (const auto &[n, bytes] : g_.files)
+        names.insert(n);
+    for (const std::string &n : names) {
+        const auto b = b_.files.find(n), g = g_.files.find(n);
+        if (b == b_.files.end() || g == g_.files.end()) {
+            diffs += "file " + n + ": left only by " + (b == b_.files.end() ? "GnuCOBOL" : "the bridge") + "\n";
+            continue;
+        }
+        const std::string where = align(printed(b->second), printed(g->second),
+                                        [](const Line &x, const Line &y) { return x.text == y.text; },
+                                        printNames_.count(n) != 0);
+        if (!where.empty())
+            diffs += "file " + n + ", " + where + "\n";
+    }
+    return diffs;
+}
+
+}  // namespace
+
+std::string compareRuns(const Scenario &s, const Run &bridge, const Run &gnucobol)
+{
+    Judge judge(s, bridge, gnucobol);
+    return judge.statuses() + judge.files();
+}
+
+std::string compareScenario(const Scenario &s, const Builds &builds)
+{
+    const Run b = runScenario(builds.bridge, s);
+    const Run g = runScenario(builds.gnucobol, s);
+    const std::string diffs = compareRuns(s, b, g);
+    if (diffs.empty())
+        return "";
+    return "seed " + std::to_string(s.seed) + " differs:\n" + diffs + "---- scenario (seed " +
+           std::to_string(s.seed) + "):\n" + toText(s) + "----\n";
+}
+
+}  // namespace agreement
