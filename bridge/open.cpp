@@ -217,11 +217,13 @@ int closeFile(FCD3 *fcd, LsFile *f, const Operation &op)
     }
     cob_file *record = libcobRecordOf(fcd);
     const int status = closeWithOwed(f);
-    if (status < 10 && kind == CloseKind::Lock)
+    // A device is never locked: GnuCOBOL's own opens it again after LOCK.
+    const bool locks = status < 10 && kind == CloseKind::Lock && !f->keyboard && !f->display;
+    if (locks)
         lockFor(f->recordKey, f->assigned);
     writeClosed(fcd);
     // Closed for the bridge whatever the handler answered: so for libcob too.
-    markClosed(record, status < 10 && kind == CloseKind::Lock);
+    markClosed(record, locks);
     forget(f);
     return status;
 }

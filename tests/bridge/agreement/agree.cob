@@ -615,6 +615,7 @@
                DISPLAY LN " []"
            END-IF.
        DO-SORT.
+           MOVE "--" TO ST1 ST2 ST3 ST4
            EVALUATE T-VERB(1:1) ALSO T-F(1:1)
                WHEN "S" ALSO "1"
                    SORT SW ON ASCENDING KEY SW-KEY USING D1 GIVING D2

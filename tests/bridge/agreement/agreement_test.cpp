@@ -40,11 +40,14 @@ const JudgeCase kJudgeCases[] = {
      false},
     {"DirectoryInputStillComparesOtherSelects", "N 01 sub\nO 01 I\nR 02\n", "00002 O 01 30\n00003 R 02 47\n",
      "00002 O 01 00\n00003 R 02 46\n", kFolder, kFolder, false},
+    {"DeleteStaleError", "D 02\n", "00001 D 02 00\n", "00001 D 02 35\n", {}, {}, true},
+    {"DeleteRefusedIsNotStale", "D 02\n", "00001 D 02 35\n", "00001 D 02 00\n", {}, {}, false},
     // A record after an AFTER record: on its line in GnuCOBOL's own.
     {"AfterRecordLine", "", "x\r\nhead\r\nDET\r\n", "x\nheadDET\n", {}, {}, true},
     {"AfterRecordLineOnlyWhenTheTextIsTheTwo", "", "head\r\nDET\r\n", "headDEX\n", {}, {}, false},
     {"PageAfterALineEnd", "", "two\r\fhead\r\n", "two\n\fhead\n", {}, {}, true},
     {"APageIsNotALine", "", "two\r\nhead\r\n", "two\fhead\n", {}, {}, false},
+    {"OverprintAtTheEnd", "", "a\r\nb\r\n", "a\nb\r", {}, {}, true},
     {"UnendedLastLineOfGnuCobol", "", "a\r\nb\r\n", "a\nb", {}, {}, true},
     {"TheBridgeEndsItsLastLine", "", "a\r\nb", "a\nb\n", {}, {}, false},
     {"FilesCrLfReadAsLf", "", "", "", {{"a.txt", "x\r\ny\r\n"}}, {{"a.txt", "x\ny\n"}}, true},
@@ -73,6 +76,16 @@ TEST_P(JudgeTest, PartsWhatDiffersAndOnlyThat)
 
 INSTANTIATE_TEST_SUITE_P(Cases, JudgeTest, ::testing::ValuesIn(kJudgeCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(JudgeEndTest, ImplicitCloseWarningsAloneAreNotCompared)
+{
+    agreement::Run b, g;
+    b.exit = g.exit = 0;
+    g.err = "libcob: warning: implicit CLOSE of D1 ('a.txt')\n";
+    EXPECT_EQ(compareRuns(Scenario{}, b, g), "");
+    b.err = "libcob: error: something else\n";
+    EXPECT_NE(compareRuns(Scenario{}, b, g), "");
+}
 
 TEST(JudgeEndTest, AHungOrFailedRunIsADifference)
 {

@@ -1,10 +1,12 @@
 /*
  * The one place where the two runs of a scenario are judged. Text is read
- * as a printer reads it: a CR LF line end is a LF, a carriage return or
- * line ends right before a form feed are the page's, so two ways of putting
- * records in the same place on paper compare equal. Then the named rules,
- * each a difference from GnuCOBOL's own files that the README lists:
+ * as a printer reads it: a CR LF line end is a LF, a carriage return at the
+ * start of a line or the end of the text does nothing, a carriage return or line ends right before
+ * a form feed are the page's, so two ways of putting records in the same
+ * place on paper compare equal. Then the named rules, each a difference
+ * from GnuCOBOL's own files that the README lists:
  *
+ *   page-then-line-end the bridge ends a file's last page with a line end
  *   after-record-line  GnuCOBOL puts a record written after an AFTER record
  *                      on that record's line; the bridge starts a new line
  *   unended-last-line  GnuCOBOL may leave the last line of a file unended
@@ -13,8 +15,14 @@
  *   device-mode        KEYBOARD opened for output, DISPLAY for input: 37, not 30
  *   directory-output   OPEN OUTPUT or EXTEND of a folder: 30, not 37
  *   directory-input    OPEN INPUT of a folder: 30, where GnuCOBOL opens it
- *                      (and reads 10); that SELECT's later statements are
- *                      not compared until its next OPEN
+ *                      (and reads 10); that SELECT's later statements, and
+ *                      the statuses SORT and MERGE show, are not compared
+ *                      up to its next CLOSE
+ *   delete-stale-error DELETE FILE: 00 where GnuCOBOL answers 35 with the
+ *                      error its last refused OPEN left (the file is
+ *                      deleted either way: the files left tell)
+ *   implicit-close     libcob warns of each file still open at STOP RUN
+ *                      only for its own files
  */
 #include "compare.h"
 
@@ -37,13 +45,19 @@ std::vector<Line> printed(const std::string &bytes)
     std::string t;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c == '\r' && i + 1 < bytes.size() && (bytes[i + 1] == '\n' || bytes[i + 1] == '\f'))
+        const bool lineStart = t.empty() || t.back() == '\n' || t.back() == '\f';
+        if (c == '\r' && (lineStart || i + 1 == bytes.size() || bytes[i + 1] == '\n' || bytes[i + 1] == '\f'))
             continue;
         if (c == '\f')
             while (!t.empty() && t.back() == '\n')
                 t.pop_back();
         t += c;
     }
+    // page-then-line-end: after a last page, the line end the bridge ends
+    // every file with prints nothing.
+    const std::size_t last = t.find_last_not_of('\n');
+    if (last != std::string::npos && t[last] == '\f')
+        t.erase(last + 1);
     std::vector<Line> lines;
     std::string cur;
     for (char c : t) {
@@ -151,6 +165,16 @@ std::vector<Context> contexts(const Scenario &s)
     return out;
 }
 
+std::string withoutImplicitClose(const std::string &err)
+{
+    std::istringstream in(err);
+    std::string kept;
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("libcob: warning: implicit CLOSE of ", 0) != 0)
+            kept += l + "\n";
+    return kept;
+}
+
 class Judge {
 public:
     Judge(const Scenario &s, const Run &b, const Run &g) : ctx_(contexts(s)), b_(b), g_(g)
@@ -198,6 +222,8 @@ const char *Judge::rule(const Status &b, const Status &g) const
         return "directory-output";
     if (b.verb == "O" && mode == "I" && folder(c->name) && pair == "30/00")
         return "directory-input";
+    if (b.verb == "D" && pair == "00/35")
+        return "delete-stale-error";
     return nullptr;
 }
 
@@ -222,13 +248,14 @@ void Judge::mask()
             continue;
         for (std::size_t n = std::stoul(ln) + 1; n <= ctx_.size(); ++n) {
             const Context &c = ctx_[n - 1];
-            if (c.words[1] != b.file)
+            const bool sorts = (c.words[0] == "S" || c.words[0] == "M") && b.file <= "04";
+            if (c.words[1] != b.file && !sorts)
                 continue;
-            if (c.words[0] == "O")
-                break;
             char buf[8];
             snprintf(buf, sizeof buf, "%05zu", n);
             masked_.insert(buf);
+            if (c.words[0] == "C" || c.words[0] == "L" || c.words[0] == "U")
+                break;
         }
     }
 }
@@ -249,7 +276,7 @@ std::string Judge::statuses()
         diffs += std::string("hung: ") + (b_.hung ? "the bridge" : "") + (g_.hung ? " GnuCOBOL" : "") + "\n";
     if (b_.exit != g_.exit)
         diffs += "exit status: bridge " + std::to_string(b_.exit) + ", GnuCOBOL " + std::to_string(g_.exit) + "\n";
-    if (b_.err != g_.err)
+    if (withoutImplicitClose(b_.err) != withoutImplicitClose(g_.err))
         diffs += "standard error: bridge \"" + b_.err.substr(0, 300) + "\", GnuCOBOL \"" + g_.err.substr(0, 300) + "\"\n";
     mask();
     const std::string where = align(unmasked(b_.out), unmasked(g_.out), [&](const Line &b, const Line &g) {

@@ -9,6 +9,7 @@
 #include "scenario.h"
 
 #include <random>
+#include <set>
 
 namespace agreement {
 
@@ -52,11 +53,20 @@ private:
     bool keyboardUsed_ = false;
     bool keyboardClosed_ = false;
     std::string subName_;
+    std::set<std::string> locked_;  // closed WITH LOCK: GnuCOBOL's own frees it twice at another CLOSE
 
     unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
     bool chance(unsigned percent) { return pick(100) < percent; }
     template <typename T> const T &one(const std::vector<T> &v) { return v[pick(v.size())]; }
-    void emit(const std::string &line) { s_.script.push_back(line); }
+    std::set<std::string> touched_;  // files some verb other than a renaming has reached
+    void emit(const std::string &line)
+    {
+        s_.script.push_back(line);
+        if (line[0] == 'K' && line.compare(0, 4, "K NM") != 0)
+            touched_.insert("SF");
+        else if (line[0] != 'N' && line.size() >= 4)
+            touched_.insert(line.substr(2, 2));
+    }
 
     std::string pattern();
     std::size_t length(std::size_t most);
@@ -153,6 +163,12 @@ void Generator::seedInput()
 
 void Generator::close(const std::string &f, const char *verb)
 {
+    if (locked_.count(f)) {
+        open_.erase(f);
+        return;
+    }
+    if (std::string(verb) == "L")
+        locked_.insert(f);
     if (f == "SF")
         emit("K CL");
     else
@@ -176,9 +192,10 @@ void Generator::makeRoom(const std::string &f, const Opened &mine)
 void Generator::rename()
 {
     const std::string f = "0" + std::to_string(1 + pick(6));
-    // A CLOSE first keeps a retried OPEN away from a new name.
-    if (!mix_.knownFaults)
-        close(f);
+    // Through the bridge a file keeps the name it had at its first verb
+    // until an OPEN succeeds: a new name only before that verb.
+    if (!mix_.knownFaults && touched_.count(f))
+        return;
     names_[f] = nameFor(f);
     emit("N " + f + " " + names_[f]);
 }
@@ -187,7 +204,7 @@ void Generator::openFile()
 {
     const std::string f = file(true);
     const bool keyboard = f == "07" || f == "08";
-    if (keyboard && keyboardClosed_ && !mix_.knownFaults)
+    if ((keyboard && keyboardClosed_ && !mix_.knownFaults) || locked_.count(f))
         return;
     static const char *modes[] = {"I", "I", "I", "O", "O", "E"};
     const std::string mode = keyboard && chance(85) ? "I" : f >= "09" && chance(85) ? "O" : modes[pick(6)];
@@ -198,6 +215,13 @@ void Generator::openFile()
     const Opened mine{device(f) ? deviceKey(f) : key(names_[f]), mode != "I"};
     makeRoom(f, mine);
     emit("O " + f + " " + mode);
+    // GnuCOBOL's own opens a folder for INPUT, and the runs part there
+    // until it is closed: at once, as GnuCOBOL's own may crash on a SORT
+    // or MERGE of a folder closed WITH LOCK.
+    if (mode == "I" && names_[f] == "sub") {
+        emit("C " + f);
+        return;
+    }
     if (!open_.count(f))
         open_[f] = mine;
     keyboardUsed_ = keyboardUsed_ || keyboard;
@@ -214,6 +238,9 @@ void Generator::writeFile()
         static const char *kinds[] = {"N", "N", "N", "A", "A", "B", "B", "AP", "BP"};
         kind = kinds[pick(9)];
         count = kind.size() == 1 && kind != "N" ? pick(4) : 0;
+        // DISPLAY still owes BEFORE's other lines to its next record.
+        if (f >= "09" && kind == "B" && !mix_.openDifferences)
+            count = 1;
     } else if (chance(10)) {
         kind = "B";
         count = 1;
@@ -225,6 +252,11 @@ void Generator::writeFile()
 
 void Generator::sortOrMerge()
 {
+    // GnuCOBOL's own frees a file closed WITH LOCK twice when a SORT or
+    // MERGE uses it.
+    for (const char *f : {"01", "02", "03", "04"})
+        if (locked_.count(f))
+            return;
     // USING and GIVING are opened by libcob itself: what another SELECT
     // holds open is written out first, as a program would.
     for (auto it = open_.begin(); it != open_.end();) {
@@ -241,6 +273,8 @@ void Generator::callSub()
 {
     const unsigned r = pick(100);
     if (r < 15) {
+        if (!mix_.knownFaults && touched_.count("SF"))
+            return;
         subName_ = one(kSub);
         emit("K NM " + subName_);
     } else if (r < 35) {

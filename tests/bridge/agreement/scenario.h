@@ -45,6 +45,9 @@ struct Mix {
     // name, KEYBOARD after its CLOSE or on huge records, DISPLAY of
     // records past 1 MiB, standard input on a pipe).
     bool knownFaults = false;
+    // Differences found here and not yet mended (the DISPLAY file's BEFORE
+    // n LINES other than 1, whose other lines wait for the next record).
+    bool openDifferences = false;
 };
 
 Scenario generate(uint64_t seed, const Mix &mix);
