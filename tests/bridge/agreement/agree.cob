@@ -15,6 +15,7 @@
       *>   S 1|2, M 1     a SORT or MERGE (see DO-SORT)
       *>   K op name      CALL agreesub; X: CANCEL it
       *>   A              ACCEPT a line from standard input
+      *>   Z dir          go into the folder dir (the next script)
        IDENTIFICATION DIVISION.
        PROGRAM-ID. agree.
        ENVIRONMENT DIVISION.
@@ -152,6 +153,7 @@
                WHEN "K"  PERFORM CALL-SUB
                WHEN "X"  PERFORM CANCEL-SUB
                WHEN "A"  PERFORM ACCEPT-LINE
+               WHEN "Z"  PERFORM CHANGE-DIR
                WHEN OTHER DISPLAY LN " bad line " SC-LINE(1:40)
            END-EVALUATE.
        SHOW-STATUS.
@@ -636,6 +638,9 @@
        CANCEL-SUB.
            CANCEL "agreesub"
            DISPLAY LN " X".
+       CHANGE-DIR.
+           CALL "CBL_CHANGE_DIR" USING T-F
+           DISPLAY LN " Z " RETURN-CODE.
        ACCEPT-LINE.
            MOVE SPACES TO ACC-LINE
            ACCEPT ACC-LINE

@@ -41,7 +41,9 @@ const JudgeCase kJudgeCases[] = {
     {"DirectoryInputStillComparesOtherSelects", "N 01 sub\nO 01 I\nR 02\n", "00002 O 01 30\n00003 R 02 47\n",
      "00002 O 01 00\n00003 R 02 46\n", kFolder, kFolder, false},
     {"DeleteStaleError", "D 02\n", "00001 D 02 00\n", "00001 D 02 35\n", {}, {}, true},
-    {"DeleteRefusedIsNotStale", "D 02\n", "00001 D 02 35\n", "00001 D 02 00\n", {}, {}, false},
+    {"DeleteStaleErrorOfTheBridgesBuild", "D 02\n", "00001 D 02 37\n", "00001 D 02 35\n", {}, {}, true},
+    {"DeleteOfAnOpenFileIsNotStale", "D 02\n", "00001 D 02 41\n", "00001 D 02 00\n", {}, {}, false},
+    {"DeleteOfALockedFileIsNotStale", "D 02\n", "00001 D 02 00\n", "00001 D 02 38\n", {}, {}, false},
     // A record after an AFTER record: on its line in GnuCOBOL's own.
     {"AfterRecordLine", "", "x\r\nhead\r\nDET\r\n", "x\nheadDET\n", {}, {}, true},
     {"AfterRecordLineOnlyWhenTheTextIsTheTwo", "", "head\r\nDET\r\n", "headDEX\n", {}, {}, false},

@@ -18,9 +18,9 @@
  *                      (and reads 10); that SELECT's later statements, and
  *                      the statuses SORT and MERGE show, are not compared
  *                      up to its next CLOSE
- *   delete-stale-error DELETE FILE: 00 where GnuCOBOL answers 35 with the
- *                      error its last refused OPEN left (the file is
- *                      deleted either way: the files left tell)
+ *   delete-stale-error DELETE FILE answers, in either build, with the error
+ *                      libcob's earlier calls left (00, 30, 35 or 37), not
+ *                      its own; the files left tell what it did
  *   implicit-close     libcob warns of each file still open at STOP RUN
  *                      only for its own files
  */
@@ -144,12 +144,13 @@ bool parseStatus(const std::string &t, Status &s)
 /* What a script line did: its words, and the name its file then had. */
 struct Context {
     std::vector<std::string> words;
-    std::string name;
+    std::string name;  // from the run's folder: the script's folder in front
 };
 
 std::vector<Context> contexts(const Scenario &s)
 {
     std::map<std::string, std::string> names;
+    std::string dir;
     std::vector<Context> out;
     for (const std::string &line : s.script) {
         std::istringstream in(line);
@@ -159,7 +160,9 @@ std::vector<Context> contexts(const Scenario &s)
         c.words.resize(3);
         if (c.words[0] == "N")
             names[c.words[1]] = c.words[2];
-        c.name = names[c.words[1]];
+        if (c.words[0] == "Z")
+            dir = c.words[1] + "/";
+        c.name = dir + names[c.words[1]];
         out.push_back(c);
     }
     return out;
@@ -180,8 +183,8 @@ public:
     Judge(const Scenario &s, const Run &b, const Run &g) : ctx_(contexts(s)), b_(b), g_(g)
     {
         for (const Context &c : ctx_)
-            if (c.words[0] == "N" && c.words[1] == "06")
-                printNames_.insert(c.words[2]);
+            if (c.words[1] == "06")
+                printNames_.insert(c.name);
     }
     std::string statuses();
     std::string files();
@@ -222,7 +225,10 @@ const char *Judge::rule(const Status &b, const Status &g) const
         return "directory-output";
     if (b.verb == "O" && mode == "I" && folder(c->name) && pair == "30/00")
         return "directory-input";
-    if (b.verb == "D" && pair == "00/35")
+    const auto stale = [](const std::string &code) {
+        return code == "00" || code == "30" || code == "35" || code == "37";
+    };
+    if (b.verb == "D" && stale(b.code) && stale(g.code))
         return "delete-stale-error";
     return nullptr;
 }

@@ -30,7 +30,7 @@ std::string key(const std::string &name)
     if (name == "ALPHA")
         return "alpha.txt";
     if (name == "$AGREE_DIR/e.txt")
-        return "e.txt";
+        return "$e.txt";
     return name;
 }
 
@@ -75,7 +75,7 @@ private:
     std::string deviceKey(const std::string &f) const { return f < "09" ? "<stdin>" : "<stdout>"; }
     bool device(const std::string &f) const { return f >= "07"; }
 
-    void seedFiles();
+    void seedFiles(const std::string &dir);
     void seedInput();
     void close(const std::string &f, const char *verb = "C");
     void makeRoom(const std::string &f, const Opened &mine);
@@ -138,10 +138,12 @@ std::string Generator::nameFor(const std::string &f)
     return one(kData);
 }
 
-void Generator::seedFiles()
+void Generator::seedFiles(const std::string &dir)
 {
     for (unsigned n = pick(4); n > 0; --n) {
-        const std::string &name = one(kSeeded);
+        // e.txt is named through $AGREE_DIR, the folder of the whole batch.
+        const std::string &picked = one(kSeeded);
+        const std::string name = (picked == "e.txt" ? "" : dir) + picked;
         const unsigned lines = pick(7);
         for (unsigned i = 0; i < lines; ++i) {
             const char *end = i + 1 == lines && chance(30) ? "NONE" : chance(50) ? "CRLF" : "LF";
@@ -326,30 +328,43 @@ void Generator::step()
     }
 }
 
+// Each script of the batch in a folder of its own, in one process: what
+// earlier scripts left open or locked stays so, as in any long program.
 Scenario Generator::run()
 {
-    seedFiles();
     seedInput();
-    for (int f = 1; f <= 6; ++f) {
-        const std::string id = "0" + std::to_string(f);
-        names_[id] = nameFor(id);
-        emit("N " + id + " " + names_[id]);
+    for (unsigned chapter = 1; chapter <= mix_.scripts; ++chapter) {
+        const std::string dir = "c" + std::to_string(chapter);
+        s_.setup.push_back("dir " + dir + "/sub");
+        seedFiles(dir + "/");
+        emit("Z " + dir);
+        for (int f = 1; f <= 6; ++f) {
+            const std::string id = "0" + std::to_string(f);
+            if (!mix_.knownFaults && touched_.count(id))
+                continue;
+            names_[id] = nameFor(id);
+            emit("N " + id + " " + names_[id]);
+        }
+        if (mix_.knownFaults || !touched_.count("SF")) {
+            subName_ = one(kSub);
+            emit("K NM " + subName_);
+        }
+        for (unsigned n = 10 + pick(30); n > 0; --n)
+            step();
+        if (chance(50))
+            while (!open_.empty())
+                close(open_.begin()->first);
     }
-    subName_ = one(kSub);
-    emit("K NM " + subName_);
-    for (unsigned n = 15 + pick(45); n > 0; --n)
-        step();
-    if (chance(50))
-        while (!open_.empty())
-            close(open_.begin()->first);
     return s_;
 }
 
 }  // namespace
 
+// Through the text form, so that what runs is exactly what a difference
+// prints.
 Scenario generate(uint64_t seed, const Mix &mix)
 {
-    return Generator(seed, mix).run();
+    return fromText(toText(Generator(seed, mix).run()));
 }
 
 }  // namespace agreement

@@ -66,6 +66,13 @@ void collect(const std::string &root, const std::string &rel, std::map<std::stri
     closedir(d);
 }
 
+void makeDirs(const std::string &path)
+{
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        mkdir(path.substr(0, at).c_str(), 0755);
+    mkdir(path.c_str(), 0755);
+}
+
 int removeOne(const char *path, const struct stat *, int, struct FTW *)
 {
     return remove(path);
@@ -126,8 +133,12 @@ Run runScenario(const std::string &program, const Scenario &s, int limitSeconds)
     mkdir(dir.c_str(), 0755);
     mkdir((dir + "/sub").c_str(), 0755);
     mkdir((base + "/tmp").c_str(), 0755);
-    for (const auto &[name, bytes] : s.files)
+    for (const std::string &d : s.dirs)
+        makeDirs(dir + "/" + d);
+    for (const auto &[name, bytes] : s.files) {
+        makeDirs(dir + "/" + name.substr(0, name.rfind('/') + 1));
         put(dir + "/" + name, bytes);
+    }
     std::string script;
     for (const std::string &line : s.script)
         script += (line + std::string(256, ' ')).substr(0, 256);

@@ -60,6 +60,11 @@ Scenario fromText(const std::string &text)
         words >> kind;
         if (kind == "seed") {
             words >> s.seed;
+        } else if (kind == "dir") {
+            std::string name;
+            words >> name;
+            s.dirs.push_back(name);
+            s.setup.push_back(line);
         } else if (kind == "stdin-pipe") {
             s.inputOnPipe = true;
             s.setup.push_back(line);

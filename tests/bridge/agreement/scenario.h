@@ -11,6 +11,7 @@
  *                          ended by END (LF, CRLF or NONE), added to NAME
  *   stdin END LEN PAT      the same, added to standard input
  *   stdin-pipe             standard input is a pipe (else a file)
+ *   dir NAME               a folder made before the run
  *   anything else          a script line (see agree.cob)
  */
 #ifndef RTQ_AGREEMENT_SCENARIO_H
@@ -26,6 +27,7 @@ namespace agreement {
 struct Scenario {
     uint64_t seed = 0;
     std::map<std::string, std::string> files;  // relative name -> bytes
+    std::vector<std::string> dirs;             // folders made first
     std::string input;                         // standard input
     bool inputOnPipe = false;                  // fed through a pipe, not a file
     std::vector<std::string> setup;            // the file/stdin lines as text
@@ -48,6 +50,9 @@ struct Mix {
     // Differences found here and not yet mended (the DISPLAY file's BEFORE
     // n LINES other than 1, whose other lines wait for the next record).
     bool openDifferences = false;
+    // Scripts run one after another in one process, each in a folder of
+    // its own (c1, c2, ...): a process start costs more than a script.
+    unsigned scripts = 5;
 };
 
 Scenario generate(uint64_t seed, const Mix &mix);
