@@ -15,7 +15,7 @@
       *>   S 1|2, M 1     a SORT or MERGE (see DO-SORT)
       *>   K op name      CALL agreesub; X: CANCEL it
       *>   A              ACCEPT a line from standard input
-      *>   Z dir          go into the folder dir (the next script)
+      *>   Z 00 dir       go into the folder dir (the next script)
        IDENTIFICATION DIVISION.
        PROGRAM-ID. agree.
        ENVIRONMENT DIVISION.
@@ -639,8 +639,9 @@
            CANCEL "agreesub"
            DISPLAY LN " X".
        CHANGE-DIR.
-           CALL "CBL_CHANGE_DIR" USING T-F
-           DISPLAY LN " Z " RETURN-CODE.
+           CALL "CBL_CHANGE_DIR" USING T-A
+           DISPLAY LN " Z " RETURN-CODE
+           MOVE 0 TO RETURN-CODE.
        ACCEPT-LINE.
            MOVE SPACES TO ACC-LINE
            ACCEPT ACC-LINE

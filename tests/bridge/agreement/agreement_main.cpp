@@ -44,8 +44,8 @@ std::string kind(const std::string &diff)
     return out;
 }
 
-// Drops one line after another (the seed line kept) while the scenario
-// still differs in the same way.
+// Drops one line after another (the seed line and the folders kept) while
+// the scenario still differs in the same way.
 std::string minimized(std::string text, const Builds &builds)
 {
     const std::string wanted = kind(compareScenario(fromText(text), builds));
@@ -54,6 +54,8 @@ std::string minimized(std::string text, const Builds &builds)
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
     for (std::size_t i = lines.size(); i-- > 1;) {
+        if (lines[i].rfind("dir ", 0) == 0 || lines[i].rfind("Z 00 ", 0) == 0)
+            continue;  // the folders the scripts go into stay
         std::vector<std::string> fewer = lines;
         fewer.erase(fewer.begin() + static_cast<long>(i));
         std::string t;

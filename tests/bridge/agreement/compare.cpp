@@ -161,7 +161,7 @@ std::vector<Context> contexts(const Scenario &s)
         if (c.words[0] == "N")
             names[c.words[1]] = c.words[2];
         if (c.words[0] == "Z")
-            dir = c.words[1] + "/";
+            dir = c.words[2].substr(c.words[2].rfind('/') + 1) + "/";
         c.name = dir + names[c.words[1]];
         out.push_back(c);
     }

@@ -73,7 +73,7 @@ private:
     std::string file(bool devices);
     std::string nameFor(const std::string &f);
     std::string deviceKey(const std::string &f) const { return f < "09" ? "<stdin>" : "<stdout>"; }
-    bool device(const std::string &f) const { return f >= "07"; }
+    bool device(const std::string &f) const { return f >= "07" && f <= "10"; }
 
     void seedFiles(const std::string &dir);
     void seedInput();
@@ -217,6 +217,8 @@ void Generator::openFile()
     const Opened mine{device(f) ? deviceKey(f) : key(names_[f]), mode != "I"};
     makeRoom(f, mine);
     emit("O " + f + " " + mode);
+    if (open_.count(f))
+        open_[f].writes = open_[f].writes || mine.writes;  // the first OPEN may have failed
     // GnuCOBOL's own opens a folder for INPUT, and the runs part there
     // until it is closed: at once, as GnuCOBOL's own may crash on a SORT
     // or MERGE of a folder closed WITH LOCK.
@@ -240,9 +242,12 @@ void Generator::writeFile()
         static const char *kinds[] = {"N", "N", "N", "A", "A", "B", "B", "AP", "BP"};
         kind = kinds[pick(9)];
         count = kind.size() == 1 && kind != "N" ? pick(4) : 0;
-        // DISPLAY still owes BEFORE's other lines to its next record.
-        if (f >= "09" && kind == "B" && !mix_.openDifferences)
+        // DISPLAY still owes BEFORE's other lines to its next record, and
+        // ends an AFTER record's line where DISPLAY statements have ended it.
+        if (f >= "09" && !mix_.openDifferences && (kind == "B" || kind == "A" || kind == "AP")) {
+            kind = "B";
             count = 1;
+        }
     } else if (chance(10)) {
         kind = "B";
         count = 1;
@@ -285,7 +290,9 @@ void Generator::callSub()
         const Opened mine{key(subName_), op != "OI"};
         makeRoom("SF", mine);
         emit("K " + op);
-        if (!open_.count("SF"))
+        if (open_.count("SF"))
+            open_["SF"].writes = open_["SF"].writes || mine.writes;
+        else
             open_["SF"] = mine;
     } else if (r < 60) {
         emit(chance(60) ? "K WR" : "K RD");
@@ -337,7 +344,7 @@ Scenario Generator::run()
         const std::string dir = "c" + std::to_string(chapter);
         s_.setup.push_back("dir " + dir + "/sub");
         seedFiles(dir + "/");
-        emit("Z " + dir);
+        emit("Z 00 " + (chapter == 1 ? dir : "../" + dir));
         for (int f = 1; f <= 6; ++f) {
             const std::string id = "0" + std::to_string(f);
             if (!mix_.knownFaults && touched_.count(id))
