@@ -1,7 +1,8 @@
 /*
  * The one place where the two runs of a scenario are judged. Text is read
- * as a printer reads it: a CR LF line end is a LF, a carriage return at the
- * start of a line or the end of the text does nothing, a carriage return or line ends right before
+ * as a printer reads it: a CR LF line end is a LF, two carriage returns
+ * are one, a carriage return at the start of a line or the end of the text
+ * does nothing, a carriage return or line ends right before
  * a form feed are the page's, so two ways of putting records in the same
  * place on paper compare equal. Then the named rules, each a difference
  * from GnuCOBOL's own files that the README lists:
@@ -43,11 +44,18 @@ struct Line {
 std::vector<Line> printed(const std::string &bytes)
 {
     std::string t;
+    std::size_t begunAt = std::string::npos;  // a line begun by a carriage return alone
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         const bool lineStart = t.empty() || t.back() == '\n' || t.back() == '\f';
-        if (c == '\r' && (lineStart || i + 1 == bytes.size() || bytes[i + 1] == '\n' || bytes[i + 1] == '\f'))
-            continue;
+        if (c == '\r') {
+            while (i + 1 < bytes.size() && bytes[i + 1] == '\r')
+                ++i;  // two carriage returns are one on paper
+            if (lineStart)
+                begunAt = t.size();
+            if (lineStart || i + 1 == bytes.size() || bytes[i + 1] == '\n' || bytes[i + 1] == '\f')
+                continue;
+        }
         if (c == '\f')
             while (!t.empty() && t.back() == '\n')
                 t.pop_back();
@@ -68,7 +76,7 @@ std::vector<Line> printed(const std::string &bytes)
             cur += c;
         }
     }
-    if (!cur.empty())
+    if (!cur.empty() || begunAt == t.size())
         lines.push_back(Line{cur, 0});
     return lines;
 }
@@ -88,11 +96,11 @@ std::string shown(const Line &l)
 }
 
 /* Aligns the bridge's lines with GnuCOBOL's: equal lines (or lines `same`
- * accepts), or two of the bridge's that GnuCOBOL ran into one
+ * accepts), or two or more of the bridge's that GnuCOBOL ran into one
  * (after-record-line, where records are written with ADVANCING: standard
  * output and the print file's names). Returns "" or where they part. */
 std::string align(const std::vector<Line> &b, const std::vector<Line> &g,
-                  const std::function<bool(const Line &, const Line &)> &same, bool joins)
+                  const std::function<bool(const Line &, const Line &)> &same, bool mayJoin)
 {
     std::set<std::pair<std::size_t, std::size_t>> failed;
     std::size_t bestI = 0, bestJ = 0;
@@ -104,15 +112,26 @@ std::string align(const std::vector<Line> &b, const std::vector<Line> &g,
                 return i == b.size() && j == g.size();
             if (failed.count({i, j}))
                 return false;
-            const bool joined = joins && i + 1 < b.size() && b[i].end == '\n' && endsAgree(b[i + 1], g[j]) &&
-                                b[i].text + b[i + 1].text == g[j].text;
             const bool one = endsAgree(b[i], g[j]) && same(b[i], g[j]);
-            if (one && !joined) {
+            // GnuCOBOL's one line against two or more of the bridge's.
+            std::vector<std::size_t> joins;
+            std::string run = b[i].text;
+            for (std::size_t k = i + 1; mayJoin && k < b.size() && b[k - 1].end == '\n'; ++k) {
+                run += b[k].text;
+                if (run.size() > g[j].text.size() || g[j].text.compare(0, run.size(), run) != 0)
+                    break;
+                if (run.size() == g[j].text.size() && endsAgree(b[k], g[j]))
+                    joins.push_back(k + 1);
+            }
+            if (one && joins.empty()) {
                 ++i, ++j;
                 continue;
             }
-            if ((one && go(i + 1, j + 1)) || (joined && go(i + 2, j + 1)))
+            if (one && go(i + 1, j + 1))
                 return true;
+            for (std::size_t next : joins)
+                if (go(next, j + 1))
+                    return true;
             failed.insert({i, j});
             return false;
         }

@@ -53,7 +53,7 @@ struct Mix {
     bool openDifferences = false;
     // Scripts run one after another in one process, each in a folder of
     // its own (c1, c2, ...): a process start costs more than a script.
-    unsigned scripts = 5;
+    unsigned scripts = 8;
 };
 
 Scenario generate(uint64_t seed, const Mix &mix);
