@@ -1,5 +1,5 @@
 /*
- * The ADVANCING plan (see advance.h): a pure function, so the README's
+ * The ADVANCING plan (see advance.h): a pure function, so docs/bridge.md's
  * table of phrases is its test table.
  */
 #include "bridge/advance.h"

@@ -1,6 +1,6 @@
 /*
  * The operations the bridge serves on a LINE SEQUENTIAL file: every op code
- * in one table, with the verb that serves it and the word the README uses
+ * in one table, with the verb that serves it and the word docs/bridge.md uses
  * for it. An op code not in the table is answered 91.
  */
 #ifndef RTQ_BRIDGE_OPCODES_H
@@ -30,7 +30,7 @@ struct Operation {
     unsigned code;      // 0xFAxx, or 0x00xx for a service
     Verb verb;
     Variant variant;
-    const char *word;   // the operation's name in the README's list
+    const char *word;   // the operation's name in docs/bridge.md's list
 };
 
 // *_TAB is a channel: a LINE SEQUENTIAL file has none but the page.

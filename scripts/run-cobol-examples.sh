@@ -16,7 +16,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${RTQ_BUILD:-$root/build/native}")
 examples=$root/examples/cobol
 
-if [[ ! -f $build/lib/librtqfh.so || ! -x $build/bin/rtqls ]]; then
+if [[ ! -f $build/lib/librtqfh.so || ! -x $build/bin/rtqls || ! -x $build/bin/rtqcobc ]]; then
   (cd "$root" && cmake --preset native && cmake --build --preset native --target rtqfh rtqls rtqrfnat)
 fi
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/rtq-cobol.XXXXXX")}
@@ -24,9 +24,8 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 cd "$work"
 
-lib=$build/lib
 for name in salesrpt copyfilter runlog inventory; do
-  cobc -x -fcallfh=rtqfh -L"$lib" -lrtqfh -Q -Wl,-rpath,"$lib" -o "$name" "$examples/$name.cob"
+  "$build/bin/rtqcobc" -x -o "$name" "$examples/$name.cob"
 done
 
 # run COMMAND...: shows the command as typed, then runs it.

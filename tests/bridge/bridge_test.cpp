@@ -462,7 +462,7 @@ TEST_F(BridgeTest, DevicesInEveryModeAndAKeyboardWithNoStandardInput)
     // then empty, as with GnuCOBOL, and never whatever descriptor the
     // bridge or the program opened in its place (the DISPLAY file's pipe,
     // which would block the READ for ever). The statuses that differ are
-    // in the README.
+    // in docs/bridge.md.
     const std::string common = "display input: 37\nkeyboard output: 37\nkeyboard extend: 37\n";
     const std::string gnuCommon = "display input: 30\nkeyboard output: 30\nkeyboard extend: 30\n";
     const std::string typed = "keyboard read: 00\nkeyboard record: typed               \n";

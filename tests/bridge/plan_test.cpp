@@ -1,7 +1,7 @@
 /*
- * The bridge's tables on their own: the ADVANCING plan, with the README's
- * table of phrases as its cases, and the op code table beside the README's
- * list of operations.
+ * The bridge's tables on their own: the ADVANCING plan, with the table of
+ * phrases in docs/bridge.md as its cases, and the op code table beside that
+ * file's list of operations.
  */
 #include <fstream>
 #include <regex>
@@ -34,7 +34,7 @@ const Phrase kAfterPage{true, true, 0};
 const Phrase kBeforePage{false, true, 0};
 
 struct PlanCase {
-    const char *name;    // the README row it stands for
+    const char *name;    // the docs/bridge.md row it stands for
     Owed owed;           // what the record before still owes
     bool recordBefore;   // the file has a record already
     Phrase phrase;
@@ -42,7 +42,7 @@ struct PlanCase {
     Owed owedAfter;
 };
 
-// The README's ADVANCING table, row by row. The handler's own rules: k line
+// docs/bridge.md's ADVANCING table, row by row. The handler's own rules: k line
 // ends between two records (k = 0: CR), a first record AFTER k preceded by
 // max(1, k - 1) empty lines, a page as CR FF.
 const PlanCase kPlanCases[] = {
@@ -65,7 +65,7 @@ const PlanCase kPlanCases[] = {
 
 class PlanTest : public ::testing::TestWithParam<PlanCase> {};
 
-TEST_P(PlanTest, WritesAsTheReadmeTableSays)
+TEST_P(PlanTest, WritesAsTheDocumentedTableSays)
 {
     const PlanCase &c = GetParam();
     const AdvancePlan plan = planWrite(c.owed, c.recordBefore, c.phrase);
@@ -78,7 +78,7 @@ TEST_P(PlanTest, WritesAsTheReadmeTableSays)
     EXPECT_TRUE(plan.owedAfter == c.owedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, PlanTest, ::testing::ValuesIn(kPlanCases),
+INSTANTIATE_TEST_SUITE_P(Documented, PlanTest, ::testing::ValuesIn(kPlanCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PlanClose, WritesWhatTheLastBeforePhraseOwes)
@@ -97,26 +97,29 @@ TEST(PlanClose, WritesWhatTheLastBeforePhraseOwes)
     }
 }
 
-/* The README's "**Operations.**" paragraph. */
+/* The paragraph under docs/bridge.md's "## Operations". */
 std::string operationsParagraph()
 {
-    std::ifstream in(RTQ_README);
+    std::ifstream in(RTQ_BRIDGE_DOC);
     std::stringstream text;
     text << in.rdbuf();
     const std::string all = text.str();
-    const std::size_t start = all.find("**Operations.**");
-    const std::size_t end = all.find("\n\n", start);
-    return start == std::string::npos ? std::string() : all.substr(start, end - start);
+    const std::string heading = "## Operations\n\n";
+    const std::size_t found = all.find(heading);
+    if (found == std::string::npos)
+        return std::string();
+    const std::size_t start = found + heading.size();
+    return all.substr(start, all.find("\n\n", start) - start);
 }
 
-TEST(OperationTable, IsTheReadmesList)
+TEST(OperationTable, IsTheDocumentedList)
 {
-    const std::string readme = operationsParagraph();
-    ASSERT_FALSE(readme.empty());
-    // Every code the README names, one by one or as a range.
+    const std::string documented = operationsParagraph();
+    ASSERT_FALSE(documented.empty());
+    // Every code the list names, one by one or as a range.
     std::set<unsigned> named;
     const std::regex code("0x([0-9A-F]{4})(-0x([0-9A-F]{4}))?");
-    for (std::sregex_iterator it(readme.begin(), readme.end(), code), end; it != end; ++it) {
+    for (std::sregex_iterator it(documented.begin(), documented.end(), code), end; it != end; ++it) {
         const unsigned first = std::stoul((*it)[1], nullptr, 16);
         const unsigned last = (*it)[3].matched ? std::stoul((*it)[3], nullptr, 16) : first;
         for (unsigned c = first; c <= last; ++c)
@@ -129,17 +132,17 @@ TEST(OperationTable, IsTheReadmesList)
         const Operation &op = table[i];
         unsigned char bytes[2] = {static_cast<unsigned char>(op.code >> 8), static_cast<unsigned char>(op.code)};
         EXPECT_EQ(&operationOf(bytes), &op) << std::hex << op.code;
-        EXPECT_NE(readme.find(op.word), std::string::npos) << op.word;
+        EXPECT_NE(documented.find(op.word), std::string::npos) << op.word;
         if (op.verb == Verb::NoOp)
             continue;  // named by word alone
         served.insert(op.code);
-        EXPECT_TRUE(named.count(op.code)) << "served, not in the README: 0x" << std::hex << op.code;
+        EXPECT_TRUE(named.count(op.code)) << "served, not documented: 0x" << std::hex << op.code;
     }
-    // The README's range 0xFA81-0xFA86 spans 0xFA83, which is no operation
+    // 0xFA83, between documented codes, is no operation
     // of libcob's (answered 91).
     const std::set<unsigned> knownGaps = {0xFA83};
     for (unsigned c : named)
-        EXPECT_TRUE(served.count(c) || knownGaps.count(c)) << "in the README, not served: 0x" << std::hex << c;
+        EXPECT_TRUE(served.count(c) || knownGaps.count(c)) << "documented, not served: 0x" << std::hex << c;
     // What is not in the table is no operation.
     const unsigned char unknown[][2] = {{0xFA, 0x83}, {0xFA, 0xF4}, {0x12, 0x0C}, {0x00, 0xF5}};
     for (const auto &bytes : unknown)
