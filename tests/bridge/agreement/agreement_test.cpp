@@ -50,6 +50,8 @@ const JudgeCase kJudgeCases[] = {
     {"AfterRecordLineTwiceOver", "", "x\r\nhead\r\nDET\r\nmore\r\n", "x\nheadDETmore\n", {}, {}, true},
     {"AfterRecordLineOnlyWhenTheTextIsTheTwo", "", "head\r\nDET\r\n", "headDEX\n", {}, {}, false},
     {"PageAfterALineEnd", "", "two\r\fhead\r\n", "two\n\fhead\n", {}, {}, true},
+    {"PageThenLineEnd", "", "two\r\f\r\n", "two\f", {}, {}, true},
+    {"PageThenAnEmptyRecord", "", "two\r\f\r\n", "two\f\r", {}, {}, true},
     {"APageIsNotALine", "", "two\r\nhead\r\n", "two\fhead\n", {}, {}, false},
     {"OverprintAtTheEnd", "", "a\r\nb\r\n", "a\nb\r", {}, {}, true},
     {"AnEmptyLineBegunByACarriageReturn", "", "a\r\n\r\n", "a\n\r", {}, {}, true},

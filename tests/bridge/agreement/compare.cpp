@@ -62,10 +62,12 @@ std::vector<Line> printed(const std::string &bytes)
         t += c;
     }
     // page-then-line-end: after a last page, the line end the bridge ends
-    // every file with prints nothing.
+    // every file with (or a lone carriage return) prints nothing.
     const std::size_t last = t.find_last_not_of('\n');
-    if (last != std::string::npos && t[last] == '\f')
+    if (last != std::string::npos && t[last] == '\f' && last + 1 < t.size()) {
         t.erase(last + 1);
+        begunAt = std::string::npos;
+    }
     std::vector<Line> lines;
     std::string cur;
     for (char c : t) {
@@ -76,7 +78,7 @@ std::vector<Line> printed(const std::string &bytes)
             cur += c;
         }
     }
-    if (!cur.empty() || begunAt == t.size())
+    if (!cur.empty() || (begunAt == t.size() && (t.empty() || t.back() != '\f')))
         lines.push_back(Line{cur, 0});
     return lines;
 }
