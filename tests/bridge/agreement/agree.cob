@@ -141,13 +141,9 @@
                INTO T-VERB T-F T-A T-B T-C T-D
            EVALUATE T-VERB
                WHEN "N"  PERFORM SET-NAME
-               WHEN "O"  PERFORM OPEN-FILE
-               WHEN "W"  PERFORM WRITE-FILE
-               WHEN "R"  PERFORM READ-FILE
-               WHEN "C"  PERFORM CLOSE-FILE
-               WHEN "L"  PERFORM CLOSE-LOCK
-               WHEN "U"  PERFORM CLOSE-NO-REWIND
-               WHEN "D"  PERFORM DELETE-A-FILE
+               WHEN "O" WHEN "W" WHEN "R" WHEN "C"
+               WHEN "L" WHEN "U" WHEN "D"
+                         PERFORM FILE-VERB
                WHEN "S"  PERFORM DO-SORT
                WHEN "M"  PERFORM DO-SORT
                WHEN "K"  PERFORM CALL-SUB
@@ -170,353 +166,28 @@
                WHEN "05" MOVE T-A TO NM5
                WHEN "06" MOVE T-A TO NM6
            END-EVALUATE.
-       OPEN-FILE.
+       FILE-VERB.
+           IF T-VERB = "W"
+               MOVE T-B TO CNT
+               MOVE T-C TO LEN
+               PERFORM MAKE-RECORD
+           END-IF
            EVALUATE T-F
-               WHEN "01"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT D1
-                   WHEN "O" OPEN OUTPUT D1
-                   WHEN "E" OPEN EXTEND D1
-                   END-EVALUATE
-                   MOVE ST1 TO ST
-               WHEN "02"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT D2
-                   WHEN "O" OPEN OUTPUT D2
-                   WHEN "E" OPEN EXTEND D2
-                   END-EVALUATE
-                   MOVE ST2 TO ST
-               WHEN "03"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT D3
-                   WHEN "O" OPEN OUTPUT D3
-                   WHEN "E" OPEN EXTEND D3
-                   END-EVALUATE
-                   MOVE ST3 TO ST
-               WHEN "04"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT D4
-                   WHEN "O" OPEN OUTPUT D4
-                   WHEN "E" OPEN EXTEND D4
-                   END-EVALUATE
-                   MOVE ST4 TO ST
-               WHEN "05"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT D5
-                   WHEN "O" OPEN OUTPUT D5
-                   WHEN "E" OPEN EXTEND D5
-                   END-EVALUATE
-                   MOVE ST5 TO ST
-               WHEN "06"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT P1
-                   WHEN "O" OPEN OUTPUT P1
-                   WHEN "E" OPEN EXTEND P1
-                   END-EVALUATE
-                   MOVE ST6 TO ST
-               WHEN "07"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT KB
-                   WHEN "O" OPEN OUTPUT KB
-                   WHEN "E" OPEN EXTEND KB
-                   END-EVALUATE
-                   MOVE ST7 TO ST
-               WHEN "08"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT KBL
-                   WHEN "O" OPEN OUTPUT KBL
-                   WHEN "E" OPEN EXTEND KBL
-                   END-EVALUATE
-                   MOVE ST8 TO ST
-               WHEN "09"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT DS
-                   WHEN "O" OPEN OUTPUT DS
-                   WHEN "E" OPEN EXTEND DS
-                   END-EVALUATE
-                   MOVE ST9 TO ST
-               WHEN "10"
-                   EVALUATE T-A
-                   WHEN "I" OPEN INPUT DSL
-                   WHEN "O" OPEN OUTPUT DSL
-                   WHEN "E" OPEN EXTEND DSL
-                   END-EVALUATE
-                   MOVE ST10 TO ST
+               WHEN "01" PERFORM VERBS-01
+               WHEN "02" PERFORM VERBS-02
+               WHEN "03" PERFORM VERBS-03
+               WHEN "04" PERFORM VERBS-04
+               WHEN "05" PERFORM VERBS-05
+               WHEN "06" PERFORM VERBS-06
+               WHEN "07" PERFORM VERBS-07
+               WHEN "08" PERFORM VERBS-08
+               WHEN "09" PERFORM VERBS-09
+               WHEN "10" PERFORM VERBS-10
            END-EVALUATE
-           PERFORM SHOW-STATUS.
-       CLOSE-FILE.
-           EVALUATE T-F
-               WHEN "01"
-                   CLOSE D1
-                   MOVE ST1 TO ST
-               WHEN "02"
-                   CLOSE D2
-                   MOVE ST2 TO ST
-               WHEN "03"
-                   CLOSE D3
-                   MOVE ST3 TO ST
-               WHEN "04"
-                   CLOSE D4
-                   MOVE ST4 TO ST
-               WHEN "05"
-                   CLOSE D5
-                   MOVE ST5 TO ST
-               WHEN "06"
-                   CLOSE P1
-                   MOVE ST6 TO ST
-               WHEN "07"
-                   CLOSE KB
-                   MOVE ST7 TO ST
-               WHEN "08"
-                   CLOSE KBL
-                   MOVE ST8 TO ST
-               WHEN "09"
-                   CLOSE DS
-                   MOVE ST9 TO ST
-               WHEN "10"
-                   CLOSE DSL
-                   MOVE ST10 TO ST
-           END-EVALUATE
-           PERFORM SHOW-STATUS.
-       CLOSE-LOCK.
-           EVALUATE T-F
-               WHEN "01"
-                   CLOSE D1 WITH LOCK
-                   MOVE ST1 TO ST
-               WHEN "02"
-                   CLOSE D2 WITH LOCK
-                   MOVE ST2 TO ST
-               WHEN "03"
-                   CLOSE D3 WITH LOCK
-                   MOVE ST3 TO ST
-               WHEN "04"
-                   CLOSE D4 WITH LOCK
-                   MOVE ST4 TO ST
-               WHEN "05"
-                   CLOSE D5 WITH LOCK
-                   MOVE ST5 TO ST
-               WHEN "06"
-                   CLOSE P1 WITH LOCK
-                   MOVE ST6 TO ST
-               WHEN "07"
-                   CLOSE KB WITH LOCK
-                   MOVE ST7 TO ST
-               WHEN "08"
-                   CLOSE KBL WITH LOCK
-                   MOVE ST8 TO ST
-               WHEN "09"
-                   CLOSE DS WITH LOCK
-                   MOVE ST9 TO ST
-               WHEN "10"
-                   CLOSE DSL WITH LOCK
-                   MOVE ST10 TO ST
-           END-EVALUATE
-           PERFORM SHOW-STATUS.
-       CLOSE-NO-REWIND.
-           EVALUATE T-F
-               WHEN "01"
-                   CLOSE D1 WITH NO REWIND
-                   MOVE ST1 TO ST
-               WHEN "02"
-                   CLOSE D2 WITH NO REWIND
-                   MOVE ST2 TO ST
-               WHEN "03"
-                   CLOSE D3 WITH NO REWIND
-                   MOVE ST3 TO ST
-               WHEN "04"
-                   CLOSE D4 WITH NO REWIND
-                   MOVE ST4 TO ST
-               WHEN "05"
-                   CLOSE D5 WITH NO REWIND
-                   MOVE ST5 TO ST
-               WHEN "06"
-                   CLOSE P1 WITH NO REWIND
-                   MOVE ST6 TO ST
-               WHEN "07"
-                   CLOSE KB WITH NO REWIND
-                   MOVE ST7 TO ST
-               WHEN "08"
-                   CLOSE KBL WITH NO REWIND
-                   MOVE ST8 TO ST
-               WHEN "09"
-                   CLOSE DS WITH NO REWIND
-                   MOVE ST9 TO ST
-               WHEN "10"
-                   CLOSE DSL WITH NO REWIND
-                   MOVE ST10 TO ST
-           END-EVALUATE
-           PERFORM SHOW-STATUS.
-       DELETE-A-FILE.
-           EVALUATE T-F
-               WHEN "01"
-                   DELETE FILE D1
-                   MOVE ST1 TO ST
-               WHEN "02"
-                   DELETE FILE D2
-                   MOVE ST2 TO ST
-               WHEN "03"
-                   DELETE FILE D3
-                   MOVE ST3 TO ST
-               WHEN "04"
-                   DELETE FILE D4
-                   MOVE ST4 TO ST
-               WHEN "05"
-                   DELETE FILE D5
-                   MOVE ST5 TO ST
-               WHEN "06"
-                   DELETE FILE P1
-                   MOVE ST6 TO ST
-               WHEN "07"
-                   DELETE FILE KB
-                   MOVE ST7 TO ST
-               WHEN "08"
-                   DELETE FILE KBL
-                   MOVE ST8 TO ST
-               WHEN "09"
-                   DELETE FILE DS
-                   MOVE ST9 TO ST
-               WHEN "10"
-                   DELETE FILE DSL
-                   MOVE ST10 TO ST
-           END-EVALUATE
-           PERFORM SHOW-STATUS.
-       WRITE-FILE.
-           MOVE T-B TO CNT
-           MOVE T-C TO LEN
-           PERFORM MAKE-RECORD
-           EVALUATE T-F
-               WHEN "01"
-                   IF LEN > 1200000
-                       MOVE 1200000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R1
-                   EVALUATE T-A
-                   WHEN "N" WRITE R1
-                   WHEN "A" WRITE R1 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R1 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R1 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R1 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST1 TO ST
-               WHEN "02"
-                   IF LEN > 1200000
-                       MOVE 1200000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R2
-                   EVALUATE T-A
-                   WHEN "N" WRITE R2
-                   WHEN "A" WRITE R2 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R2 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R2 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R2 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST2 TO ST
-               WHEN "03"
-                   IF LEN > 1200000
-                       MOVE 1200000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R3
-                   EVALUATE T-A
-                   WHEN "N" WRITE R3
-                   WHEN "A" WRITE R3 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R3 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R3 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R3 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST3 TO ST
-               WHEN "04"
-                   IF LEN > 1200000
-                       MOVE 1200000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R4
-                   EVALUATE T-A
-                   WHEN "N" WRITE R4
-                   WHEN "A" WRITE R4 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R4 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R4 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R4 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST4 TO ST
-               WHEN "05"
-                   IF LEN > 1200000
-                       MOVE 1200000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R5
-                   EVALUATE T-A
-                   WHEN "N" WRITE R5
-                   WHEN "A" WRITE R5 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R5 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R5 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R5 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST5 TO ST
-               WHEN "06"
-                   IF LEN > 2000
-                       MOVE 2000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R6
-                   EVALUATE T-A
-                   WHEN "N" WRITE R6
-                   WHEN "A" WRITE R6 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R6 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R6 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R6 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST6 TO ST
-               WHEN "07"
-                   IF LEN > 60000
-                       MOVE 60000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R7
-                   EVALUATE T-A
-                   WHEN "N" WRITE R7
-                   WHEN "A" WRITE R7 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R7 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R7 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R7 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST7 TO ST
-               WHEN "08"
-                   IF LEN > 1200000
-                       MOVE 1200000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R8
-                   EVALUATE T-A
-                   WHEN "N" WRITE R8
-                   WHEN "A" WRITE R8 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R8 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R8 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R8 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST8 TO ST
-               WHEN "09"
-                   IF LEN > 60000
-                       MOVE 60000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R9
-                   EVALUATE T-A
-                   WHEN "N" WRITE R9
-                   WHEN "A" WRITE R9 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R9 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R9 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R9 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST9 TO ST
-               WHEN "10"
-                   IF LEN > 1200000
-                       MOVE 1200000 TO LEN
-                   END-IF
-                   MOVE WBUF(1:LEN) TO R10
-                   EVALUATE T-A
-                   WHEN "N" WRITE R10
-                   WHEN "A" WRITE R10 AFTER ADVANCING CNT LINES
-                   WHEN "B" WRITE R10 BEFORE ADVANCING CNT LINES
-                   WHEN "AP" WRITE R10 AFTER ADVANCING PAGE
-                   WHEN "BP" WRITE R10 BEFORE ADVANCING PAGE
-                   END-EVALUATE
-                   MOVE ST10 TO ST
-           END-EVALUATE
-           PERFORM SHOW-STATUS.
+           PERFORM SHOW-STATUS
+           IF T-VERB = "R" AND ST = "00"
+               PERFORM SHOW-RECORD
+           END-IF.
        MAKE-RECORD.
            IF LEN = 0
                MOVE 1 TO LEN
@@ -540,73 +211,6 @@
                    ADD M TO K
                END-PERFORM
            END-IF.
-       READ-FILE.
-           EVALUATE T-F
-               WHEN "01"
-                   READ D1
-                   MOVE ST1 TO ST
-                   IF ST = "00"
-                       MOVE R1 TO WBUF
-                   END-IF
-               WHEN "02"
-                   READ D2
-                   MOVE ST2 TO ST
-                   IF ST = "00"
-                       MOVE R2 TO WBUF
-                   END-IF
-               WHEN "03"
-                   READ D3
-                   MOVE ST3 TO ST
-                   IF ST = "00"
-                       MOVE R3 TO WBUF
-                   END-IF
-               WHEN "04"
-                   READ D4
-                   MOVE ST4 TO ST
-                   IF ST = "00"
-                       MOVE R4 TO WBUF
-                   END-IF
-               WHEN "05"
-                   READ D5
-                   MOVE ST5 TO ST
-                   IF ST = "00"
-                       MOVE R5 TO WBUF
-                   END-IF
-               WHEN "06"
-                   READ P1
-                   MOVE ST6 TO ST
-                   IF ST = "00"
-                       MOVE R6 TO WBUF
-                   END-IF
-               WHEN "07"
-                   READ KB
-                   MOVE ST7 TO ST
-                   IF ST = "00"
-                       MOVE R7 TO WBUF
-                   END-IF
-               WHEN "08"
-                   READ KBL
-                   MOVE ST8 TO ST
-                   IF ST = "00"
-                       MOVE R8 TO WBUF
-                   END-IF
-               WHEN "09"
-                   READ DS
-                   MOVE ST9 TO ST
-                   IF ST = "00"
-                       MOVE R9 TO WBUF
-                   END-IF
-               WHEN "10"
-                   READ DSL
-                   MOVE ST10 TO ST
-                   IF ST = "00"
-                       MOVE R10 TO WBUF
-                   END-IF
-           END-EVALUATE
-           PERFORM SHOW-STATUS
-           IF ST = "00"
-               PERFORM SHOW-RECORD
-           END-IF.
        SHOW-RECORD.
            MOVE 0 TO RLEN
            IF WBUF NOT = SPACES
@@ -616,6 +220,36 @@
            ELSE
                DISPLAY LN " []"
            END-IF.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-01==
+           ==:FILE:== BY ==D1== ==:REC:== BY ==R1==
+           ==:ST:== BY ==ST1== ==:SIZE:== BY ==1200000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-02==
+           ==:FILE:== BY ==D2== ==:REC:== BY ==R2==
+           ==:ST:== BY ==ST2== ==:SIZE:== BY ==1200000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-03==
+           ==:FILE:== BY ==D3== ==:REC:== BY ==R3==
+           ==:ST:== BY ==ST3== ==:SIZE:== BY ==1200000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-04==
+           ==:FILE:== BY ==D4== ==:REC:== BY ==R4==
+           ==:ST:== BY ==ST4== ==:SIZE:== BY ==1200000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-05==
+           ==:FILE:== BY ==D5== ==:REC:== BY ==R5==
+           ==:ST:== BY ==ST5== ==:SIZE:== BY ==1200000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-06==
+           ==:FILE:== BY ==P1== ==:REC:== BY ==R6==
+           ==:ST:== BY ==ST6== ==:SIZE:== BY ==2000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-07==
+           ==:FILE:== BY ==KB== ==:REC:== BY ==R7==
+           ==:ST:== BY ==ST7== ==:SIZE:== BY ==60000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-08==
+           ==:FILE:== BY ==KBL== ==:REC:== BY ==R8==
+           ==:ST:== BY ==ST8== ==:SIZE:== BY ==1200000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-09==
+           ==:FILE:== BY ==DS== ==:REC:== BY ==R9==
+           ==:ST:== BY ==ST9== ==:SIZE:== BY ==60000==.
+       COPY agreeverbs REPLACING ==:PARA:== BY ==VERBS-10==
+           ==:FILE:== BY ==DSL== ==:REC:== BY ==R10==
+           ==:ST:== BY ==ST10== ==:SIZE:== BY ==1200000==.
        DO-SORT.
            MOVE "--" TO ST1 ST2 ST3 ST4
            EVALUATE T-VERB(1:1) ALSO T-F(1:1)
