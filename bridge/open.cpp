@@ -160,6 +160,18 @@ int openNew(FCD3 *fcd, const Operation &op, const OpenFields &in, cob_file *reco
     return status;
 }
 
+/* GnuCOBOL's own CLOSE of a KEYBOARD or DISPLAY file that is not open
+ * succeeds: the device is never the program's to lose. */
+bool namesDevice(const FCD3 *fcd)
+{
+    OpenFields in;
+    std::string name;
+    if (readOpen(fcd, in) != 0)
+        return false;
+    const NameKind kind = mapAssignedName(in.assigned.data(), in.assigned.size(), name);
+    return kind == NameKind::StandardInput || kind == NameKind::StandardOutput;
+}
+
 }  // namespace
 
 int openFile(FCD3 *fcd, const Operation &op)
@@ -183,7 +195,7 @@ int openFile(FCD3 *fcd, const Operation &op)
 int closeFile(FCD3 *fcd, LsFile *f, const Operation &op)
 {
     if (f == nullptr)
-        return kStatusNotOpen;
+        return namesDevice(fcd) ? 0 : kStatusNotOpen;
     const CloseKind kind = readClose(fcd, op.variant);
     if (kind == CloseKind::Reel) {
         const int status = f->file->closeReel();
@@ -194,7 +206,8 @@ int closeFile(FCD3 *fcd, LsFile *f, const Operation &op)
     }
     cob_file *record = libcobRecordOf(fcd);
     const int status = closeWithOwed(f);
-    const bool locked = status < 10 && kind == CloseKind::Lock;
+    // A device is never locked: GnuCOBOL's own opens it again after LOCK.
+    const bool locked = status < 10 && kind == CloseKind::Lock && !f->keyboard && !f->display;
     const uintptr_t key = reinterpret_cast<uintptr_t>(handleOf(f));
     if (locked)
         lockFor(f->lockOwner, f->assigned, key);

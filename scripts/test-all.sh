@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests every configuration: the native build, the 32-bit build
 # (its tests under qemu-i386), AddressSanitizer+UBSan, ThreadSanitizer and
-# the 32-bit Windows build (its tests under Wine);
+# the 32-bit Windows build (its tests under Wine), and the bridge's
+# agreement with GnuCOBOL's own files on 10,000 generated scripts;
 # then builds the benchmarks and the fuzz targets and runs each fuzz target
 # for a short while. Installs missing packages first. Keeps going after a
 # failing configuration so one run shows them all; exits non-zero if any
@@ -58,6 +59,14 @@ for p in "${presets[@]}"; do
   step "$p-test" ctest --preset "$p" -j "$jobs"
   ctest_summary "$p-test"
 done
+
+# The bridge's agreement with GnuCOBOL's own files on 10,000 generated
+# scripts (the test presets leave these out); only where the native build
+# has the bridge and cobc.
+if [[ " ${presets[*]} " == *" native "* && -x build/native/bin/agreement ]]; then
+  echo "== agreement_long (10,000 generated scripts, -j$jobs)"
+  step agreement-long ctest --test-dir build/native -L agreement_long -j "$jobs" --output-on-failure
+fi
 
 if [[ -f bench/CMakeLists.txt ]]; then
   echo "== bench (build only; benchmarks are run on their own)"
