@@ -1,38 +1,21 @@
 /*
- * The guarded call. The host may resume our recovery point with longjmp from
- * anywhere below the worker (a declarative that ends abnormally), so nothing
- * on this frame or the workers' frames may need a destructor. The values
- * read back after the jump are set before setjmp and never changed, which
- * keeps them determinate without volatile; the abnormal end is kept out of
- * line, so that the normal path is the recovery point and the call alone.
+ * The guarded call for a worker passed at run time, and the abnormal end's
+ * report: word 1 of the thread's block and the locale's code set, handed to
+ * the host.
  */
 #include "frame/guarded_call.h"
 
-#include <setjmp.h>
-
 #include "frame/code_set.h"
 
-namespace {
-__attribute__((noinline, cold)) void reportAbnormalEnd()
+extern "C" __attribute__((noinline, cold)) void rtqReportAbnormalEnd(void)
 {
     void *word1 = threadStorage()[1];
     char buffer[RTQ_CODE_SET_NAME_SIZE];
     const char *codeSet = rtqCodeSetName(buffer);
     (void)rtqDebugStartMsg(0, 1, 2, codeSet, word1);
 }
-}
 
 extern "C" void rtqGuardedCall(RtqWorker worker, FileControlBlock *fcb, ProgramContext *ctx)
 {
-    void **const block = threadStorage();
-    void *const previous = block[0];
-    jmp_buf recoveryPoint;
-    block[0] = &recoveryPoint;
-    if (setjmp(recoveryPoint) == 0) {
-        worker(fcb, ctx);
-        block[0] = previous;
-        return;
-    }
-    block[0] = previous;
-    reportAbnormalEnd();
+    rtq::guardedCall(worker, fcb, ctx);
 }
