@@ -244,6 +244,41 @@ TEST_F(EndToEnd, ARecordHandedOverFromTheAreaIsWrittenAsItStands)
     EXPECT_EQ(contents(dir / "from-area.txt"), std::string("ABC\r\nCDEFG\r\nCDEFG\r\n"));
 }
 
+// The space byte is the calling program's, at every WRITE and READ: a file
+// opened again with the other ebcdicData option, or written by a program
+// with the other option while it is open, trims and pads by the option of
+// the call, never by one an earlier OPEN or WRITE saw.
+TEST_F(EndToEnd, TheSpaceByteIsTheCallingProgramsAtEveryRecord)
+{
+    rtq::File file(spec("spaces.txt", 6));
+    uint8_t &options = file.programInfo().optionFlags;
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    EXPECT_EQ(file.write("AB@  "), 0);
+    options = RTQ_OPTION_EBCDIC_DATA;
+    EXPECT_EQ(file.write("CD@ @"), 0);
+    ASSERT_EQ(file.close(), 0);
+    ASSERT_EQ(file.open(rtq::OpenMode::Extend), 0);
+    EXPECT_EQ(file.write("EF@@@@"), 0);
+    options = 0;
+    EXPECT_EQ(file.write("GH@   "), 0);
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "spaces.txt"), std::string("AB@\r\nCD\r\nEF\r\nGH@\r\n"));
+
+    options = RTQ_OPTION_EBCDIC_DATA;
+    ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.paddedRecord(), "AB@@@@");
+    options = 0;
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.paddedRecord(), "CD    ");
+    ASSERT_EQ(file.close(), 0);
+    options = RTQ_OPTION_EBCDIC_DATA;
+    ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.paddedRecord(), "AB@@@@");
+    ASSERT_EQ(file.close(), 0);
+}
+
 TEST_F(EndToEnd, AnAbnormalEndInsideAHandlerRoutineReturnsFromThatRoutine)
 {
     rtq::File file(spec("abend.txt"));
