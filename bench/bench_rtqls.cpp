@@ -109,15 +109,17 @@ struct Cell {
     std::size_t count;
 };
 
-/* Three sides, rotated, each run after its untimed set-up. times[side]. */
+/* Three sides, rotated, each run after its untimed set-up. times[side].
+ * Round -1 is a warm-up, run and not kept: the first run of each side finds
+ * cold caches and would skew its first pair. */
 std::vector<std::vector<Took>> rounds3(int rounds, const std::vector<std::vector<std::string>> &commands,
                                          const std::string &dir, bool freshInput, const std::string &input)
 {
     std::vector<std::vector<Took>> times(commands.size());
     int n = 0;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = -1; r < rounds; ++r) {
         for (std::size_t k = 0; k < commands.size(); ++k) {
-            const std::size_t side = (k + r) % commands.size();
+            const std::size_t side = (k + static_cast<std::size_t>(r < 0 ? 0 : r)) % commands.size();
             const std::string fresh = dir + "/run" + std::to_string(n++);
             const std::string source = freshInput ? fresh + ".in" : input;
             if (freshInput)
@@ -127,7 +129,9 @@ std::vector<std::vector<Took>> rounds3(int rounds, const std::vector<std::vector
             for (auto &a : args)
                 if (a == "@FILE")
                     a = freshInput ? source : fresh;
-            times[side].push_back(run(args, freshInput ? "" : input, freshInput ? fresh : ""));
+            const Took took = run(args, freshInput ? "" : input, freshInput ? fresh : "");
+            if (r >= 0)
+                times[side].push_back(took);
             std::remove(fresh.c_str());
             if (freshInput)
                 std::remove(source.c_str());

@@ -97,8 +97,20 @@ double timeOnce(const std::function<void()> &fn)
     return secondsSince(start);
 }
 
+/*
+ * A fresh process's first round of each side runs two to three times slower
+ * than the later ones (page faults, the loader, cold caches), which skews the
+ * first pair and the floor: it is run once, untimed, before the rounds.
+ */
+static void warmUp(const std::vector<const std::function<void()> *> &sides)
+{
+    for (const std::function<void()> *side : sides)
+        (*side)();
+}
+
 Sides alternate(int rounds, const std::function<void()> &sideA, const std::function<void()> &sideB)
 {
+    warmUp({&sideA, &sideB});
     Sides sides;
     for (int r = 0; r < rounds; ++r) {
         if (r % 2 == 0) {
@@ -115,6 +127,10 @@ Sides alternate(int rounds, const std::function<void()> &sideA, const std::funct
 std::vector<std::vector<double>> rotate(int rounds, const std::vector<std::function<void()>> &sides)
 {
     const std::size_t n = sides.size();
+    std::vector<const std::function<void()> *> all;
+    for (const std::function<void()> &side : sides)
+        all.push_back(&side);
+    warmUp(all);
     std::vector<std::vector<double>> times(n);
     for (int r = 0; r < rounds; ++r)
         for (std::size_t k = 0; k < n; ++k) {

@@ -57,5 +57,5 @@ extern "C" void readRecord(FileControlBlock *fcb, ProgramContext *ctx)
 
 extern "C" void _rtqLineSeqRead(FileControlBlock *fcb, ProgramContext *ctx)
 {
-    rtqGuardedCall(readRecord, fcb, ctx);
+    rtq::guardedCall([](FileControlBlock *f, ProgramContext *c) { readRecord(f, c); }, fcb, ctx);
 }

@@ -154,5 +154,5 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
 
 extern "C" void _rtqLineSeqWrite(FileControlBlock *fcb, ProgramContext *ctx)
 {
-    rtqGuardedCall(writeRecord, fcb, ctx);
+    rtq::guardedCall([](FileControlBlock *f, ProgramContext *c) { writeRecord(f, c); }, fcb, ctx);
 }

@@ -314,10 +314,13 @@ static inline size_t rtqRecordAreaSize(uint32_t maxRecordLength)
     return (size_t)maxRecordLength + 2;
 }
 
-/* The space byte of a record under the program's ebcdicData option. */
+/* The space byte of a record under the program's ebcdicData option: 0x20,
+ * or 0x40 for EBCDIC data. The option's bit is itself 0x20, so the byte is
+ * made by adding it, without a branch or a select on every record. */
+RTQ_STATIC_ASSERT(RTQ_OPTION_EBCDIC_DATA == 0x20, "the space byte is 0x20 plus the ebcdicData bit");
 static inline unsigned char recordSpaceOf(const ProgramContext *ctx)
 {
-    return (ctx->programInfo->optionFlags & RTQ_OPTION_EBCDIC_DATA) ? 0x40 : 0x20;
+    return (unsigned char)(0x20 + (ctx->programInfo->optionFlags & RTQ_OPTION_EBCDIC_DATA));
 }
 
 /*

@@ -187,6 +187,7 @@ public:
     void genericClose();
 
 private:
+    int outcome() const;
     int refuse(int status);
     int writeData(const char *data, size_t length, uint8_t flags, uint32_t count);
     int callWrite(uint32_t length, uint8_t flags, uint32_t count);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,6 +183,100 @@ TEST_F(EndToEnd, OpenOutcomesReachTheItemAndTheDeclarative)
     EXPECT_EQ(existing.open(rtq::OpenMode::InputOutput), 37);
     EXPECT_FALSE(existing.isOpen());
     EXPECT_EQ(contents(dir / "existing.txt"), "AB\r\n");
+}
+
+// A verb answers with what the program's FILE STATUS item holds. A USE
+// procedure may move digits of its own into the item (here 04, in the item's
+// encoding); the verb that ran it, and status() after it, then answer 04. A
+// verb that ends below 10 runs no declarative and answers its own status.
+TEST_F(EndToEnd, AVerbAnswersWhatTheItemHoldsAfterItsDeclarative)
+{
+    struct Case {
+        const char *name;
+        rtq::StatusEncoding encoding;
+        std::vector<unsigned char> four;
+    };
+    const Case cases[] = {
+        {"ascii", rtq::StatusEncoding::Ascii, {0x30, 0x34}},
+        {"ebcdic", rtq::StatusEncoding::Ebcdic, {0xF0, 0xF4}},
+        {"national", rtq::StatusEncoding::National, {0x30, 0x00, 0x34, 0x00}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rtq::FileSpec s = spec(std::string("moved-") + c.name + ".txt");
+        s.statusEncoding = c.encoding;
+        rtq::File file(s);
+        bool moveDigits = true;
+        file.setDeclarative([&c, &moveDigits](rtq::File &f, int) {
+            if (moveDigits)
+                std::copy(c.four.begin(), c.four.end(), f.statusItem());
+        });
+        ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+        EXPECT_EQ(file.write("TOO LONG"), 4);
+        EXPECT_EQ(file.status(), 4);
+        EXPECT_EQ(file.write("AB"), 0);
+        EXPECT_EQ(file.status(), 0);
+        ASSERT_EQ(file.close(), 0);
+
+        ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+        EXPECT_EQ(file.read(), 0);
+        EXPECT_EQ(file.read(), 4);
+        EXPECT_EQ(file.status(), 4);
+        moveDigits = false;
+        EXPECT_EQ(file.read(), 46);
+        EXPECT_EQ(file.status(), 46);
+        ASSERT_EQ(file.close(), 0);
+    }
+}
+
+// A record handed over from the record area itself: as it stands, or from
+// further into the area, where it overlaps the place it is copied to.
+TEST_F(EndToEnd, ARecordHandedOverFromTheAreaIsWrittenAsItStands)
+{
+    rtq::File file(spec("from-area.txt", 8));
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    char *area = file.recordArea();
+    std::memcpy(area, "ABCDEFGH", 8);
+    EXPECT_EQ(file.write(std::string_view(area, 3)), 0);
+    EXPECT_EQ(file.write(std::string_view(area + 2, 5)), 0);
+    EXPECT_EQ(file.write(std::string_view(area, 5)), 0);
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "from-area.txt"), std::string("ABC\r\nCDEFG\r\nCDEFG\r\n"));
+}
+
+// The space byte is the calling program's, at every WRITE and READ: a file
+// opened again with the other ebcdicData option, or written by a program
+// with the other option while it is open, trims and pads by the option of
+// the call, never by one an earlier OPEN or WRITE saw.
+TEST_F(EndToEnd, TheSpaceByteIsTheCallingProgramsAtEveryRecord)
+{
+    rtq::File file(spec("spaces.txt", 6));
+    uint8_t &options = file.programInfo().optionFlags;
+    ASSERT_EQ(file.open(rtq::OpenMode::Output), 0);
+    EXPECT_EQ(file.write("AB@  "), 0);
+    options = RTQ_OPTION_EBCDIC_DATA;
+    EXPECT_EQ(file.write("CD@ @"), 0);
+    ASSERT_EQ(file.close(), 0);
+    ASSERT_EQ(file.open(rtq::OpenMode::Extend), 0);
+    EXPECT_EQ(file.write("EF@@@@"), 0);
+    options = 0;
+    EXPECT_EQ(file.write("GH@   "), 0);
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(contents(dir / "spaces.txt"), std::string("AB@\r\nCD\r\nEF\r\nGH@\r\n"));
+
+    options = RTQ_OPTION_EBCDIC_DATA;
+    ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.paddedRecord(), "AB@@@@");
+    options = 0;
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.paddedRecord(), "CD    ");
+    ASSERT_EQ(file.close(), 0);
+    options = RTQ_OPTION_EBCDIC_DATA;
+    ASSERT_EQ(file.open(rtq::OpenMode::Input), 0);
+    EXPECT_EQ(file.read(), 0);
+    EXPECT_EQ(file.paddedRecord(), "AB@@@@");
+    ASSERT_EQ(file.close(), 0);
 }
 
 TEST_F(EndToEnd, AnAbnormalEndInsideAHandlerRoutineReturnsFromThatRoutine)
