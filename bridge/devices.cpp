@@ -15,13 +15,14 @@ namespace {
 
 constexpr int kStatusOutputLost = 30;  // stdout did not take the bytes
 
-/* A phrase's motion in the handler's own bytes: CR LF ends a line and LF
- * makes each empty one after it, 0 lines is a CR, a page CR FF. */
+/* A phrase's motion: CR LF ends a line (the handler's line end) and LF
+ * makes each empty one after it, 0 lines is a CR, a page a form feed, as
+ * libcob's own DISPLAY file sends it. */
 bool sendAdvance(const Phrase &phrase)
 {
     bool sent;
     if (phrase.page) {
-        sent = std::fputs("\r\f", stdout) >= 0;
+        sent = std::fputc('\f', stdout) != EOF;
     } else if (phrase.lines == 0) {
         sent = std::fputc('\r', stdout) != EOF;
     } else {
