@@ -45,9 +45,12 @@ const JudgeCase kJudgeCases[] = {
     {"DeleteStaleErrorOfTheBridgesBuild", "D 02\n", "00001 D 02 37\n", "00001 D 02 35\n", {}, {}, true},
     {"DeleteOfAnOpenFileIsNotStale", "D 02\n", "00001 D 02 41\n", "00001 D 02 00\n", {}, {}, false},
     {"DeleteOfALockedFileIsNotStale", "D 02\n", "00001 D 02 00\n", "00001 D 02 38\n", {}, {}, false},
-    // A record after an AFTER record: on its line in GnuCOBOL's own.
-    {"AfterRecordLine", "", "x\r\nhead\r\nDET\r\n", "x\nheadDET\n", {}, {}, true},
-    {"AfterRecordLineTwiceOver", "", "x\r\nhead\r\nDET\r\nmore\r\n", "x\nheadDETmore\n", {}, {}, true},
+    // A record after an AFTER record: on its line in GnuCOBOL's own disk
+    // file; on standard output the bridge's DISPLAY file does the same.
+    {"AfterRecordLine", "N 06 p.txt\n", "", "", {{"p.txt", "x\r\nhead\r\nDET\r\n"}}, {{"p.txt", "x\nheadDET\n"}}, true},
+    {"AfterRecordLineTwiceOver", "N 06 p.txt\n", "", "", {{"p.txt", "x\r\nhead\r\nDET\r\nmore\r\n"}},
+     {{"p.txt", "x\nheadDETmore\n"}}, true},
+    {"StandardOutputIsNeverJoined", "", "x\r\nhead\r\nDET\r\n", "x\nheadDET\n", {}, {}, false},
     {"AfterRecordLineOnlyWhenTheTextIsTheTwo", "", "head\r\nDET\r\n", "headDEX\n", {}, {}, false},
     {"PageAfterALineEnd", "", "two\r\fhead\r\n", "two\n\fhead\n", {}, {}, true},
     {"PageThenLineEnd", "", "two\r\f\r\n", "two\f", {}, {}, true},
