@@ -1,50 +1,56 @@
 /*
- * DISPLAY's line end sent ahead of the handler (see devices.h).
+ * DISPLAY's WRITE (see devices.h): the phrase's line ends or page sent
+ * around the handler's record, nothing owed after it.
  */
 #include "bridge/devices.h"
 
 #include <cstdio>
 
+#include "bridge/slot.h"
 #include "host/rtq_records.h"
 
 namespace rtqbridge {
 
-bool endLineAhead(LsFile &f)
+namespace {
+
+constexpr int kStatusOutputLost = 30;  // stdout did not take the bytes
+
+/* A phrase's motion: CR LF ends a line (the handler's line end) and LF
+ * makes each empty one after it, 0 lines is a CR, a page a form feed, as
+ * libcob's own DISPLAY file sends it. */
+bool sendAdvance(const Phrase &phrase)
 {
-    // After a record written BEFORE 0 LINES nothing is owed on the screen.
-    if (f.owed.kind == Owed::Lines && f.owed.lines == 0)
-        return true;
-    FileControlBlock &fcb = f.file->fcb();
-    if (fcb.lineState != RTQ_LINE_END_OWED)
-        return true;
-    // The handler's bytes for the owed line end: CR FF before a page.
-    const bool page = f.owed.kind == Owed::Page;
-    const char *bytes = page ? "\r\f" : "\r\n";
-    const bool sent = std::fwrite(bytes, 1, 2, stdout) == 2 && std::fflush(stdout) == 0;
+    bool sent;
+    if (phrase.page) {
+        sent = std::fputc('\f', stdout) != EOF;
+    } else if (phrase.lines == 0) {
+        sent = std::fputc('\r', stdout) != EOF;
+    } else {
+        sent = std::fputs("\r\n", stdout) >= 0;
+        for (unsigned i = 1; sent && i < phrase.lines; ++i)
+            sent = std::fputc('\n', stdout) != EOF;
+    }
+    sent = std::fflush(stdout) == 0 && sent;
     if (!sent)
         std::clearerr(stdout);
-    fcb.lineState = 0;
-    f.lineEndSent = page ? LsFile::SentPage : LsFile::SentLine;
     return sent;
 }
 
-void leaveOutLineEndSent(LsFile &f, AdvancePlan &plan)
+}  // namespace
+
+int writeDisplay(LsFile &f, const unsigned char *record, uint32_t length, const Phrase &phrase)
 {
-    const auto sent = f.lineEndSent;
-    f.lineEndSent = LsFile::SentNothing;
-    if (sent == LsFile::SentNothing || plan.count == 0)
-        return;
-    // With no line end owed the handler sends, of what it would have sent:
-    // nothing for a plain WRITE or AFTER 0; k - 1 empty lines for AFTER k
-    // >= 2; a form feed alone for a page. Only AFTER 1, and a page after a
-    // page sent, would still repeat what went ahead: they become plain.
-    HandlerWrite &first = plan.writes[0];
-    const bool page = (first.flags & RTQ_ADVANCE_PAGE) != 0;
-    const bool lines = (first.flags & RTQ_ADVANCE_PHRASE) != 0 && !page;
-    if ((lines && first.count == 1) || (page && sent == LsFile::SentPage)) {
-        first.flags = 0;
-        first.count = 1;
-    }
+    if (phrase.after && !sendAdvance(phrase))
+        return kStatusOutputLost;
+    // The handler writes the record alone: with no line end owed it puts
+    // nothing in front, and none is left owed for a later WRITE or the CLOSE.
+    FileControlBlock &fcb = f.file->fcb();
+    fcb.lineState = 0;
+    const int status = slotWrite(f, record, length, HandlerWrite{});
+    fcb.lineState = 0;
+    if (status < 10 && !phrase.after && !sendAdvance(phrase))
+        return kStatusOutputLost;
+    return status;
 }
 
 }  // namespace rtqbridge

@@ -7,12 +7,14 @@
  * asks for, and records and statements leave in the order the program made
  * them.
  *
- * The handler ends a record's line only when the next record comes; on a
- * screen a DISPLAY statement in between would then run on into the
- * record's line. So after a record written BEFORE (a plain WRITE included)
- * the bridge sends that line end at once, in the very bytes the handler
- * would have sent, and the handler is told no line end is owed; the next
- * handler WRITE then leaves out what was sent.
+ * A disk file's line end is owed until its next record or its CLOSE. On
+ * standard output the program's DISPLAY statements come in between, so a
+ * DISPLAY record goes out as libcob's own DISPLAY file puts it: an AFTER
+ * phrase's motion, the record, a BEFORE phrase's motion (a WRITE without
+ * a phrase is BEFORE 1), each at once; nothing is owed after a record, and
+ * the CLOSE and the end of the program add nothing. After an AFTER record
+ * the line stays open: the next DISPLAY statement or BEFORE record runs on
+ * into it, as with libcob's.
  */
 #ifndef RTQ_BRIDGE_DEVICES_H
 #define RTQ_BRIDGE_DEVICES_H
@@ -27,13 +29,9 @@ namespace rtqbridge {
  * StandardOutput). */
 const char *deviceName(NameKind kind);
 
-/* After a record written to DISPLAY: its owed line end sent at once.
- * False when stdout did not take it. */
-bool endLineAhead(LsFile &f);
-
-/* Before a plan of handler WRITEs (or a CLOSE's): a line end sent ahead is
- * left out of the plan's first WRITE. */
-void leaveOutLineEndSent(LsFile &f, AdvancePlan &plan);
+/* The WRITE of a record to DISPLAY; its status (30 when stdout did not
+ * take the phrase's bytes). */
+int writeDisplay(LsFile &f, const unsigned char *record, uint32_t length, const Phrase &phrase);
 
 }  // namespace rtqbridge
 

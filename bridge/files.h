@@ -36,7 +36,6 @@ struct LsFile {
     Owed owed;
     bool keyboard = false;                // ASSIGN KEYBOARD: standard input
     bool display = false;                 // ASSIGN DISPLAY: standard output
-    enum LineEndSent : uint8_t { SentNothing, SentLine, SentPage } lineEndSent = SentNothing;
     std::string carried;                  // READ: bytes of a long line past the record
     bool carriedEndsLine = false;
     int owedReadStatus = 0;               // READ: an AT END met while bytes were carried

@@ -90,8 +90,7 @@ int openHandlerFile(LsFile &f, const OpenFields &in, const std::string &name, rt
 /* What the last BEFORE phrase still owes, then the handler's CLOSE. */
 int closeWithOwed(LsFile *f)
 {
-    AdvancePlan plan = planClose(f->owed);
-    leaveOutLineEndSent(*f, plan);
+    const AdvancePlan plan = planClose(f->owed);
     int status = 0;
     for (int i = 0; i < plan.count && status < 10; ++i)
         status = slotWrite(*f, nullptr, 0, plan.writes[i]);

@@ -1,7 +1,7 @@
 /*
  * READ and WRITE of a record through the bridge: long lines carried into
  * the next records, the ADVANCING plan carried out, the one WRITE through
- * the handler's slot, and DISPLAY's line end sent ahead.
+ * the handler's slot; DISPLAY's records go to devices.cpp.
  */
 #include <cstring>
 
@@ -15,7 +15,6 @@ namespace rtqbridge {
 namespace {
 
 constexpr int kStatusBadFcd = 30;        // no record area, or another record than at OPEN
-constexpr int kStatusOutputLost = 30;    // DISPLAY: stdout did not take the bytes
 constexpr int kStatusReadRefused = 47;   // READ of a file not open INPUT / I-O
 constexpr int kStatusWriteRefused = 48;  // WRITE of a file not open OUTPUT / EXTEND
 
@@ -89,19 +88,15 @@ int writeRecord(FCD3 *fcd, LsFile *f, const Operation &op)
         return kStatusBadFcd;
     // The record goes as it is, trailing spaces and all: the handler drops
     // trailing white space itself, a word at a time.
-    const bool recordBefore = f->file->fcb().lineState == RTQ_LINE_END_OWED || f->lineEndSent;
-    AdvancePlan plan = planWrite(f->owed, recordBefore, in.phrase);
     if (f->display)
-        leaveOutLineEndSent(*f, plan);
+        return writeDisplay(*f, in.record, in.length, in.phrase);
+    const bool recordBefore = f->file->fcb().lineState == RTQ_LINE_END_OWED;
+    AdvancePlan plan = planWrite(f->owed, recordBefore, in.phrase);
     int status = 0;
     for (int i = 0; i < plan.count && status < 10; ++i)
         status = slotWrite(*f, in.record, in.length, plan.writes[i]);
     if (status < 10)
         f->owed = plan.owedAfter;
-    if (!f->display)
-        return status;
-    if (status < 10 && !in.phrase.after && !endLineAhead(*f))
-        return kStatusOutputLost;
     return status;
 }
 

@@ -759,7 +759,9 @@ TEST_F(BridgeTest, FilesLeftOpenAreClosedWhenTheProgramEnds)
 {
     Outcome ours = run(program("noclose", true), {});
     EXPECT_EQ(ours.exit, 0);
-    EXPECT_EQ(ours.out, "\r\nshown\r\n");
+    // The DISPLAY record was written AFTER: its line stays open at the end,
+    // as GnuCOBOL's own leaves it.
+    EXPECT_EQ(ours.out, "\r\nshown");
     // "two" was written BEFORE 2 LINES: two line ends after it.
     EXPECT_EQ(file("nc.out"), "one\r\ntwo\r\n\r\n");
     clear({"nc.out"});

@@ -100,20 +100,23 @@ using namespace bridgetest;
 
 TEST_F(BridgeTest, ADisplayStatementLandsWhereTheRecordsBeforeItLeftTheScreen)
 {
-    // After a record written BEFORE (a plain WRITE included) its line end,
-    // a page's included, is on the screen at once, so a DISPLAY statement
-    // starts the next line (or page); after one written AFTER the line
-    // stays open, as on GnuCOBOL's own DISPLAY file. The line ends sent
-    // ahead are never sent twice.
+    // A BEFORE phrase's motion (a plain WRITE's included) is on the screen
+    // with its record, every line and a page's form feed, so a DISPLAY
+    // statement lands below it; after a record written AFTER the line stays
+    // open, and neither the next record nor the CLOSE ends it again. The
+    // same bytes as GnuCOBOL's own DISPLAY file, CR LF for its LF.
     const Outcome r = run(program("screen", true), {});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, "one\r\ns1\n"
-                     "two\r\fs2\n"
-                     "\r\n\r\nthrees3\n"
-                     "\r\nfour\r\ns4\n"
-                     "\r\n\r\nfives5\n"
-                     "\r\nsix\r\n\fsevens6\n"
-                     "\r\neight\r\nnine\r\nend 00\n");
+                     "two\fs2\n"
+                     "\r\n\nthrees3\n"
+                     "four\r\n\ns4\n"
+                     "\r\nfives5\n"
+                     "six\r\n\fsevens6\n"
+                     "eight\r\n\rnineend 00\n");
+    const Outcome theirs = run(program("screen", false), {});
+    EXPECT_EQ(theirs.exit, 0);
+    EXPECT_EQ(lfOnly(r.out), theirs.out);
 }
 
 }  // namespace

@@ -6,11 +6,7 @@
  *                                            (--known-faults: the mix with the
  *                                            bridge's faults still being mended;
  *                                            the default when built with
- *                                            RTQ_AGREEMENT_KNOWN_FAULTS=ON;
- *                                            --open-differences and
- *                                            RTQ_AGREEMENT_OPEN_DIFFERENCES
- *                                            the same for differences found
- *                                            here and not mended yet)
+ *                                            RTQ_AGREEMENT_KNOWN_FAULTS=ON)
  *   agreement --print SEED [--known-faults]  the scenario of one seed
  *   agreement --replay FILE [--show]         a scenario in its text form
  *   agreement --minimize FILE                the scenario cut down, a line at a
@@ -77,13 +73,9 @@ int main(int argc, char **argv)
     const Builds builds{AGREE_BRIDGE, AGREE_GNUCOBOL};
     Mix mix;
     mix.knownFaults = AGREE_KNOWN_FAULTS;
-    mix.openDifferences = AGREE_OPEN_DIFFERENCES;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--known-faults") == 0)
             mix.knownFaults = true;
-        if (std::strcmp(argv[i], "--open-differences") == 0)
-            mix.openDifferences = true;
-    }
     if (argc >= 3 && std::strcmp(argv[1], "--print") == 0) {
         std::cout << toText(generate(std::stoull(argv[2]), mix));
         return 0;

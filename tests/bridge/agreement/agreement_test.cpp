@@ -45,9 +45,12 @@ const JudgeCase kJudgeCases[] = {
     {"DeleteStaleErrorOfTheBridgesBuild", "D 02\n", "00001 D 02 37\n", "00001 D 02 35\n", {}, {}, true},
     {"DeleteOfAnOpenFileIsNotStale", "D 02\n", "00001 D 02 41\n", "00001 D 02 00\n", {}, {}, false},
     {"DeleteOfALockedFileIsNotStale", "D 02\n", "00001 D 02 00\n", "00001 D 02 38\n", {}, {}, false},
-    // A record after an AFTER record: on its line in GnuCOBOL's own.
-    {"AfterRecordLine", "", "x\r\nhead\r\nDET\r\n", "x\nheadDET\n", {}, {}, true},
-    {"AfterRecordLineTwiceOver", "", "x\r\nhead\r\nDET\r\nmore\r\n", "x\nheadDETmore\n", {}, {}, true},
+    // A record after an AFTER record: on its line in GnuCOBOL's own disk
+    // file; on standard output the bridge's DISPLAY file does the same.
+    {"AfterRecordLine", "N 06 p.txt\n", "", "", {{"p.txt", "x\r\nhead\r\nDET\r\n"}}, {{"p.txt", "x\nheadDET\n"}}, true},
+    {"AfterRecordLineTwiceOver", "N 06 p.txt\n", "", "", {{"p.txt", "x\r\nhead\r\nDET\r\nmore\r\n"}},
+     {{"p.txt", "x\nheadDETmore\n"}}, true},
+    {"StandardOutputIsNeverJoined", "", "x\r\nhead\r\nDET\r\n", "x\nheadDET\n", {}, {}, false},
     {"AfterRecordLineOnlyWhenTheTextIsTheTwo", "", "head\r\nDET\r\n", "headDEX\n", {}, {}, false},
     {"PageAfterALineEnd", "", "two\r\fhead\r\n", "two\n\fhead\n", {}, {}, true},
     {"PageThenLineEnd", "", "two\r\f\r\n", "two\f", {}, {}, true},
@@ -122,8 +125,8 @@ TEST(GeneratorTest, ASeedGivesTheSameScenarioEveryTime)
 // ------------------------------------------------------------ fixed rows
 
 // Which switch a row waits for: the bridge's faults being mended on another
-// branch, or differences this test found that are not mended yet.
-enum class Needs { Nothing, KnownFaults, OpenDifferences };
+// branch.
+enum class Needs { Nothing, KnownFaults };
 
 struct Row {
     const char *name;
@@ -173,12 +176,17 @@ const Row kRows[] = {
     // succeeds, whatever the ASSIGN item says by then.
     {"FirstVerbBeforeAnyOpenKeepsTheName", Needs::KnownFaults,
      "file a.txt LF 3 abc\nR 01\nN 01 a.txt\nO 01 I\nR 01\nN 02 b.txt\nC 02\nN 02 sub\nO 02 O\n"},
-    // Found here, not mended: DISPLAY owes a BEFORE phrase's other lines to
-    // its next record, and ends an AFTER record's line again at its next
-    // record or CLOSE, after the program's DISPLAY statements.
-    {"DisplayBeforeTwoLines", Needs::OpenDifferences, "O 09 O\nW 09 B 2 3 abc\nW 09 N 0 2 zz\nC 09\n"},
-    {"DisplayBeforeZero", Needs::OpenDifferences, "O 09 O\nW 09 B 0 5 4nv1\nC 09\n"},
-    {"DisplayAfterPageLeftOpen", Needs::OpenDifferences, "N 03 sub/d.txt\nO 09 O\nD 03\nW 09 AP 0 2111 y_\nO 03 O\n"},
+    // Found here: DISPLAY owed a BEFORE phrase's other lines to its next
+    // record, and ended an AFTER record's line again at its next record,
+    // CLOSE or the program's end, after the program's DISPLAY statements.
+    {"DisplayBeforeTwoLines", Needs::Nothing, "O 09 O\nW 09 B 2 3 abc\nW 09 N 0 2 zz\nC 09\n"},
+    {"DisplayBeforeZero", Needs::Nothing, "O 09 O\nW 09 B 0 5 4nv1\nC 09\n"},
+    {"DisplayAfterPageLeftOpen", Needs::Nothing, "N 03 sub/d.txt\nO 09 O\nD 03\nW 09 AP 0 2111 y_\nO 03 O\n"},
+    // Every phrase between DISPLAY statements: an AFTER record's line is
+    // left open for the next statement, BEFORE's motion comes at once.
+    {"DisplayEveryPhrase", Needs::Nothing,
+     "O 09 O\nW 09 A 2 3 abc\nW 09 B 0 2 zz\nW 09 A 0 2 yy\nW 09 BP 0 2 pp\nW 09 A 1 2 qq\nW 09 A 3 2 rr\n"
+     "W 09 AP 0 2 ss\nW 09 B 3 2 tt\nW 09 N 0 2 uu\nC 09\nO 09 O\nW 09 A 1 2 vv\nC 09\n"},
 };
 
 class RowTest : public ::testing::TestWithParam<Row> {};
@@ -188,8 +196,6 @@ TEST_P(RowTest, AgreesWithGnuCobolsOwnFiles)
     const Row &row = GetParam();
     if (row.needs == Needs::KnownFaults && !AGREE_KNOWN_FAULTS)
         GTEST_SKIP() << "waits for RTQ_AGREEMENT_KNOWN_FAULTS=ON";
-    if (row.needs == Needs::OpenDifferences && !AGREE_OPEN_DIFFERENCES)
-        GTEST_SKIP() << "waits for RTQ_AGREEMENT_OPEN_DIFFERENCES=ON";
     const Builds builds{AGREE_BRIDGE, AGREE_GNUCOBOL};
     EXPECT_EQ(compareScenario(fromText(row.scenario), builds), "");
 }

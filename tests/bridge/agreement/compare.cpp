@@ -8,6 +8,7 @@
  *   page-then-line-end the bridge ends a file's last page with a line end
  *   after-record-line  GnuCOBOL puts a record written after an AFTER record
  *                      on that record's line; the bridge starts a new line
+ *                      (disk files only: standard output must match)
  *   unended-last-line  GnuCOBOL may leave the last line of a file unended
  *   optional-output    OPEN OUTPUT of an absent OPTIONAL file: 00, not 05
  *   no-rewind          CLOSE WITH NO REWIND: 00, not 07
@@ -194,7 +195,7 @@ std::string Judge::statuses()
     const std::string where = align(unmasked(b_.out), unmasked(g_.out), [&](const Line &b, const Line &g) {
         Status sb, sg;
         return b.text == g.text || (parseStatus(b.text, sb) && parseStatus(g.text, sg) && rule(sb, sg) != nullptr);
-    }, true);
+    }, false);
     if (!where.empty())
         diffs += "standard output, " + where + "\n";
     return diffs;

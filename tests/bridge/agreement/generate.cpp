@@ -91,12 +91,6 @@ void Generator::writeFile()
         static const char *kinds[] = {"N", "N", "N", "A", "A", "B", "B", "AP", "BP"};
         kind = kinds[pick(9)];
         count = kind.size() == 1 && kind != "N" ? pick(4) : 0;
-        // DISPLAY still owes BEFORE's other lines to its next record, and
-        // ends an AFTER record's line where DISPLAY statements have ended it.
-        if (f >= "09" && !mix_.openDifferences && (kind == "B" || kind == "A" || kind == "AP")) {
-            kind = "B";
-            count = 1;
-        }
     } else if (chance(10)) {
         kind = "B";
         count = 1;

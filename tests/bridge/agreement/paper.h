@@ -23,7 +23,7 @@ bool endsAgree(const Line &b, const Line &g);
 
 /* Aligns the bridge's lines with GnuCOBOL's: equal lines (or lines `same`
  * accepts), or, where `mayJoin`, two or more of the bridge's that GnuCOBOL
- * ran into one (after-record-line: standard output and the print file's
+ * ran into one (after-record-line: the print file's
  * names, where records are written with ADVANCING). Returns "" or where
  * they part. */
 std::string align(const std::vector<Line> &b, const std::vector<Line> &g,

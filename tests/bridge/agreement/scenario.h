@@ -47,10 +47,6 @@ struct Mix {
     // name, KEYBOARD after its CLOSE or on huge records, DISPLAY of
     // records past 1 MiB, standard input on a pipe).
     bool knownFaults = false;
-    // Differences found here and not yet mended: the DISPLAY file's BEFORE
-    // n LINES other than 1 (its other lines wait for the next record) and
-    // AFTER (a line end after DISPLAY statements have ended the line).
-    bool openDifferences = false;
     // Scripts run one after another in one process, each in a folder of
     // its own (c1, c2, ...): a process start costs more than a script.
     unsigned scripts = 8;
