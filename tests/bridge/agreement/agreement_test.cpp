@@ -124,67 +124,62 @@ TEST(GeneratorTest, ASeedGivesTheSameScenarioEveryTime)
 
 // ------------------------------------------------------------ fixed rows
 
-// Which switch a row waits for: the bridge's faults being mended on another
-// branch.
-enum class Needs { Nothing, KnownFaults };
-
 struct Row {
     const char *name;
-    Needs needs;
     const char *scenario;
 };
 
 const Row kRows[] = {
     // GnuCOBOL's own CLOSE of a device not open is 00, in every form.
-    {"CloseOfADeviceNotOpen", Needs::Nothing, "C 09\nL 07\nU 09\nC 07\nL 10\n"},
+    {"CloseOfADeviceNotOpen", "C 09\nL 07\nU 09\nC 07\nL 10\n"},
     // A device is never locked.
-    {"DeviceOpensAgainAfterCloseWithLock", Needs::Nothing,
+    {"DeviceOpensAgainAfterCloseWithLock", 
      "O 09 O\nL 09\nO 09 O\nW 09 N 0 3 ab\nC 09\nO 07 I\nL 07\nO 07 I\nR 07\n"},
-    {"DeleteFileAfterARefusedOpen", Needs::Nothing,
+    {"DeleteFileAfterARefusedOpen", 
      "file c.txt LF 5 ab\nN 02 c.txt\nN 06 nodir/p.txt\nO 06 O\nD 02\nO 02 I\n"},
-    {"OverprintFirstAndLast", Needs::Nothing, "N 06 p.txt\nO 06 O\nW 06 A 0 8 i_\nW 06 B 0 5 x\n"},
-    {"PageLastThenExit", Needs::Nothing, "N 06 sub/p.txt\nO 06 O\nW 06 BP 0 149 60fj_pr\n"},
-    {"AfterThenBeforePage", Needs::Nothing, "N 06 p.txt\nO 06 O\nW 06 AP 0 4677 d6jx7_vpd\nW 06 BP 0 18 ygfl\nC 06\n"},
-    {"CalledProgramsFileClosedThenSorted", Needs::Nothing,
+    {"OverprintFirstAndLast", "N 06 p.txt\nO 06 O\nW 06 A 0 8 i_\nW 06 B 0 5 x\n"},
+    {"PageLastThenExit", "N 06 sub/p.txt\nO 06 O\nW 06 BP 0 149 60fj_pr\n"},
+    {"AfterThenBeforePage", "N 06 p.txt\nO 06 O\nW 06 AP 0 4677 d6jx7_vpd\nW 06 BP 0 18 ygfl\nC 06\n"},
+    {"CalledProgramsFileClosedThenSorted", 
      "file e.txt LF 83 oqd\nfile e.txt LF 9 aqd\nN 01 a.txt\nN 02 $AGREE_DIR/e.txt\nK NM a.txt\nK OW\nK WR\nK CL\n"
      "X\nS 2\nO 01 I\nR 01\nR 01\nR 01\nR 01\n"},
-    {"FolderOpenedForInput", Needs::Nothing, "N 03 sub\nO 03 I\nR 03\nC 03\nO 03 O\nO 03 E\n"},
-    {"ScriptsInFoldersOfTheirOwn", Needs::Nothing,
+    {"FolderOpenedForInput", "N 03 sub\nO 03 I\nR 03\nC 03\nO 03 O\nO 03 E\n"},
+    {"ScriptsInFoldersOfTheirOwn", 
      "dir c1/sub\ndir c2/sub\nZ 00 c1\nN 01 a.txt\nO 01 O\nW 01 N 0 5 x\nZ 00 ../c2\nW 01 N 0 2 y\nC 01\n"
      "O 01 O\nW 01 N 0 3 z\nC 01\nO 01 I\nR 01\n"},
-    {"RecordsPastOneMiBToTheEndAndBeyond", Needs::Nothing,
+    {"RecordsPastOneMiBToTheEndAndBeyond", 
      "N 01 a.txt\nO 01 O\nW 01 N 0 1100000 xyz\nW 01 N 0 0 q\nW 01 N 0 1200000 k_\nC 01\nO 01 I\nR 01\nR 01\n"
      "R 01\nR 01\nR 01\nC 01\n"},
-    {"KeyboardAfterAnAccept", Needs::Nothing,
+    {"KeyboardAfterAnAccept", 
      "stdin LF 5 k1\nstdin CRLF 70 k2\nstdin LF 60000 k4\nstdin NONE 3 k3\nA\nO 07 I\nR 07\nR 07\nR 07\nR 07\nR 07\n"
      "O 09 O\nW 09 BP 0 3 pg\nW 09 N 0 2 ln\n"},
     // The faults, mended on another branch.
-    {"RetriedOpenUsesTheNewName", Needs::KnownFaults,
+    {"RetriedOpenUsesTheNewName", 
      "file there.txt LF 5 hello\nN 01 absent.txt\nO 01 I\nN 01 there.txt\nO 01 I\nR 01\n"},
-    {"CancelledProgramsFileBeforeASort", Needs::KnownFaults,
+    {"CancelledProgramsFileBeforeASort", 
      "K NM log.txt\nK OW\nK WR\nK WR\nX\nN 01 log.txt\nN 02 out.txt\nS 1\nO 01 I\nR 01\n"},
-    {"SameRecordAreaOnOneName", Needs::KnownFaults,
+    {"SameRecordAreaOnOneName", 
      "file a.txt LF 3 abc\nN 04 a.txt\nN 05 a.txt\nO 04 I\nO 05 I\nR 04\nC 04\nC 05\nO 04 I\nL 04\nO 05 I\n"},
-    {"KeyboardInputLeftAtClose", Needs::KnownFaults,
+    {"KeyboardInputLeftAtClose", 
      "stdin LF 2 l1\nstdin LF 2 l2\nstdin LF 2 l3\nstdin LF 2 l4\nstdin LF 2 l5\nO 07 I\nR 07\nR 07\nC 07\nA\n"
      "O 07 I\nR 07\nR 07\n"},
-    {"KeyboardLargeRecordsOnAPipe", Needs::KnownFaults,
+    {"KeyboardLargeRecordsOnAPipe", 
      "stdin-pipe\nstdin LF 1048000 a\nstdin LF 1048000 b\nstdin LF 1048000 c\nstdin LF 1048000 d\nO 08 I\nR 08\n"
      "R 08\nR 08\nR 08\nR 08\n"},
-    {"DisplayRecordsPastOneMiB", Needs::KnownFaults, "O 10 O\nW 10 N 0 1100000 d\nW 10 N 0 1100000 e\nC 10\n"},
+    {"DisplayRecordsPastOneMiB", "O 10 O\nW 10 N 0 1100000 d\nW 10 N 0 1100000 e\nC 10\n"},
     // Found here: the name a file's first verb met is kept until an OPEN
     // succeeds, whatever the ASSIGN item says by then.
-    {"FirstVerbBeforeAnyOpenKeepsTheName", Needs::KnownFaults,
+    {"FirstVerbBeforeAnyOpenKeepsTheName", 
      "file a.txt LF 3 abc\nR 01\nN 01 a.txt\nO 01 I\nR 01\nN 02 b.txt\nC 02\nN 02 sub\nO 02 O\n"},
     // Found here: DISPLAY owed a BEFORE phrase's other lines to its next
     // record, and ended an AFTER record's line again at its next record,
     // CLOSE or the program's end, after the program's DISPLAY statements.
-    {"DisplayBeforeTwoLines", Needs::Nothing, "O 09 O\nW 09 B 2 3 abc\nW 09 N 0 2 zz\nC 09\n"},
-    {"DisplayBeforeZero", Needs::Nothing, "O 09 O\nW 09 B 0 5 4nv1\nC 09\n"},
-    {"DisplayAfterPageLeftOpen", Needs::Nothing, "N 03 sub/d.txt\nO 09 O\nD 03\nW 09 AP 0 2111 y_\nO 03 O\n"},
+    {"DisplayBeforeTwoLines", "O 09 O\nW 09 B 2 3 abc\nW 09 N 0 2 zz\nC 09\n"},
+    {"DisplayBeforeZero", "O 09 O\nW 09 B 0 5 4nv1\nC 09\n"},
+    {"DisplayAfterPageLeftOpen", "N 03 sub/d.txt\nO 09 O\nD 03\nW 09 AP 0 2111 y_\nO 03 O\n"},
     // Every phrase between DISPLAY statements: an AFTER record's line is
     // left open for the next statement, BEFORE's motion comes at once.
-    {"DisplayEveryPhrase", Needs::Nothing,
+    {"DisplayEveryPhrase", 
      "O 09 O\nW 09 A 2 3 abc\nW 09 B 0 2 zz\nW 09 A 0 2 yy\nW 09 BP 0 2 pp\nW 09 A 1 2 qq\nW 09 A 3 2 rr\n"
      "W 09 AP 0 2 ss\nW 09 B 3 2 tt\nW 09 N 0 2 uu\nC 09\nO 09 O\nW 09 A 1 2 vv\nC 09\n"},
 };
@@ -194,8 +189,6 @@ class RowTest : public ::testing::TestWithParam<Row> {};
 TEST_P(RowTest, AgreesWithGnuCobolsOwnFiles)
 {
     const Row &row = GetParam();
-    if (row.needs == Needs::KnownFaults && !AGREE_KNOWN_FAULTS)
-        GTEST_SKIP() << "waits for RTQ_AGREEMENT_KNOWN_FAULTS=ON";
     const Builds builds{AGREE_BRIDGE, AGREE_GNUCOBOL};
     EXPECT_EQ(compareScenario(fromText(row.scenario), builds), "");
 }
