@@ -43,7 +43,8 @@ extern "C" void openFile(FileControlBlock *fcb, ProgramContext *ctx)
 {
     // Proved here once, so the verbs that follow need not ask again.
     const FileDescription *fd = ctx->programInfo != nullptr ? fileDescriptionFound(fcb, ctx) : nullptr;
-    if (fd == nullptr) {
+    // Every READ and WRITE reaches the FILE STATUS item through statusBase's cell.
+    if (fd == nullptr || fd->statusBase == nullptr) {
         fcb->statusCode = RTQ_ST_NO_RECORDS;
         return;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rtqrlib/rtq_host.h"
+#include "test_files.h"
 
 namespace {
 
@@ -38,21 +39,16 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A directory of this test's own, made by no one else.
-        const fs::path base = fs::temp_directory_path();
-        for (unsigned n = 0; dir.empty() && n < 1000; ++n) {
-            const fs::path candidate = base / ("rtqhost-" + std::to_string(rand()) + "-" + std::to_string(n));
-            if (fs::create_directory(candidate))
-                dir = candidate;
-        }
-        ASSERT_FALSE(dir.empty());
+        // A directory of this test's own, made by no one else (made where
+        // the suite's other processes cannot pick the same name).
+        dir = temp.dir();
         debugMessages = 0;
         rtq::setDebugStartMsgHook(countDebugMessage);
     }
     void TearDown() override
     {
         rtq::setDebugStartMsgHook(nullptr);
-        fs::remove_all(dir);
+        (void)temp.remove();
     }
 
     rtq::FileSpec spec(const std::string &name, uint32_t max = 5)
@@ -63,6 +59,7 @@ protected:
         return s;
     }
 
+    testfiles::TempDir temp{"rtqhost"};
     fs::path dir;
 };
 

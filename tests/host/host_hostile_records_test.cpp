@@ -18,6 +18,7 @@
 #include <string>
 
 #include "rtqrlib/rtq_host.h"
+#include "test_files.h"
 
 namespace {
 
@@ -27,15 +28,11 @@ class HostileRecords : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path base = fs::temp_directory_path();
-        for (unsigned n = 0; dir.empty() && n < 1000; ++n) {
-            const fs::path candidate = base / ("rtqhostile-" + std::to_string(rand()) + "-" + std::to_string(n));
-            if (fs::create_directory(candidate))
-                dir = candidate;
-        }
-        ASSERT_FALSE(dir.empty());
+        // A directory of this test's own, made by no one else (made where
+        // the suite's other processes cannot pick the same name).
+        dir = temp.dir();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { (void)temp.remove(); }
 
     std::string contents(const std::string &name)
     {
@@ -43,6 +40,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
+    testfiles::TempDir temp{"rtqhostile"};
     fs::path dir;
 };
 
@@ -121,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"NoDescriptionAtTheIndex", true,
                  [](rtq::File &f) {
                      f.context().programInfo->fileTable[0] = nullptr;
+                     return &f.context();
+                 }},
+        OpenCase{"NoStatusItemCell", false,
+                 [](rtq::File &f) {
+                     f.description().statusBase = nullptr;
                      return &f.context();
                  }}),
     [](const ::testing::TestParamInfo<OpenCase> &info) { return std::string(info.param.name); });
