@@ -32,11 +32,12 @@ void deliver(FCD3 *fcd, uint32_t max, const char *bytes, std::size_t length)
  * M + 1 characters (one more than the record holds), then the rest of the
  * line at the next READ. The program's record has room for M, so the bridge
  * carries what is past it into the next record: a long line comes back as
- * records of M characters each, and nothing of it is lost. */
-int readCarried(FCD3 *fcd, LsFile *f, uint32_t max)
+ * records of M characters each, and nothing of it is lost. What the
+ * handler's READ left (status and piece) when it is not a line that fits
+ * with nothing carried; kept out of line, so that the READ of a line that
+ * fits keeps a small frame. */
+__attribute__((noinline)) int carryPiece(FCD3 *fcd, LsFile *f, uint32_t max, int status)
 {
-    rtq::File &file = *f->file;
-    const int status = file.read();
     if (status >= 10) {
         if (f->carried.empty() || status != 10)
             return status;
@@ -44,17 +45,30 @@ int readCarried(FCD3 *fcd, LsFile *f, uint32_t max)
         f->owedReadStatus = status;
         return readRecord(fcd, f);
     }
+    rtq::File &file = *f->file;
     const uint32_t length = file.fcb().readLength;
-    if (f->carried.empty() && length <= max) {
-        std::memcpy(readRecordArea(fcd), file.recordArea(), max);
-        writeRecordLength(fcd, length);
-        return status;
-    }
     f->carried.append(file.recordArea(), length);
     f->carriedEndsLine = length <= max;
     deliver(fcd, max, f->carried.data(), f->carried.size());
     f->carried.erase(0, max);
     return status;
+}
+
+/* What is still owed from an earlier READ: the rest of a carried line, or
+ * the status its last piece met. */
+__attribute__((noinline)) int readOwed(FCD3 *fcd, LsFile *f, uint32_t max)
+{
+    if (!f->carried.empty() && (f->carriedEndsLine || f->owedReadStatus != 0)) {
+        deliver(fcd, max, f->carried.data(), f->carried.size());
+        f->carried.erase(0, f->carried.size() < max ? f->carried.size() : max);
+        return 0;
+    }
+    if (f->owedReadStatus != 0) {
+        const int status = f->owedReadStatus;
+        f->owedReadStatus = 0;
+        return status;
+    }
+    return carryPiece(fcd, f, max, f->file->read());
 }
 
 }  // namespace
@@ -66,17 +80,19 @@ int readRecord(FCD3 *fcd, LsFile *f)
     if (!sameRecord(fcd, *f))
         return kStatusBadFcd;
     const uint32_t max = f->file->description().maxRecordLength;
-    if (!f->carried.empty() && (f->carriedEndsLine || f->owedReadStatus != 0)) {
-        deliver(fcd, max, f->carried.data(), f->carried.size());
-        f->carried.erase(0, f->carried.size() < max ? f->carried.size() : max);
-        return 0;
-    }
-    if (f->owedReadStatus != 0) {
-        const int status = f->owedReadStatus;
-        f->owedReadStatus = 0;
+    if (!f->carried.empty() || f->owedReadStatus != 0)
+        return readOwed(fcd, f, max);
+    rtq::File &file = *f->file;
+    const int status = file.read();
+    // A line that fits, with nothing carried: the record as the handler
+    // padded it.
+    const uint32_t length = file.fcb().readLength;
+    if (status < 10 && length <= max && f->carried.empty()) {
+        std::memcpy(readRecordArea(fcd), file.recordArea(), max);
+        writeRecordLength(fcd, length);
         return status;
     }
-    return readCarried(fcd, f, max);
+    return carryPiece(fcd, f, max, status);
 }
 
 int writeRecord(FCD3 *fcd, LsFile *f, const Operation &op)

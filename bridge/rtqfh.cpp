@@ -78,7 +78,15 @@ bool plainWrite(FCD3 *fcd, LsFile *f)
     return true;
 }
 
-/* Everything but a plain WRITE in a loop; the entry's answer. */
+/* A line sequential verb's status into the FCD, and errno as libcob leaves
+ * it after its own operations. */
+inline void answer(FCD3 *fcd, int status, int callersErrno)
+{
+    writeStatus(fcd, status);
+    errno = status < 10 ? 0 : callersErrno;
+}
+
+/* Everything but a plain WRITE or READ in a loop; the entry's answer. */
 __attribute__((noinline)) int serve(unsigned char *opcode, FCD3 *fcd)
 {
     holdClosedStandardDescriptors();
@@ -98,9 +106,7 @@ __attribute__((noinline)) int serve(unsigned char *opcode, FCD3 *fcd)
     // leaves none, as libcob's own do, one that failed the caller's. (A
     // plain WRITE that succeeds makes no failed system call to leave one.)
     const int callersErrno = errno;
-    const int status = serveLineSequential(fcd, operationOf(opcode));
-    writeStatus(fcd, status);
-    errno = status < 10 ? 0 : callersErrno;
+    answer(fcd, serveLineSequential(fcd, operationOf(opcode)), callersErrno);
     return 0;
 }
 
@@ -114,14 +120,31 @@ __attribute__((noinline)) int serveWrite(unsigned char *opcode, FCD3 *fcd)
     return serve(opcode, fcd);
 }
 
+/* A READ of a file the bridge has open, on a road of its own: the same
+ * READ and answer as serve's, without its look-up of the operation. The
+ * standard descriptors were held by the OPEN that went through serve. */
+__attribute__((noinline)) int serveRead(unsigned char *opcode, FCD3 *fcd)
+{
+    LsFile *f = fileOf(fcd);
+    if (f == nullptr)
+        return serve(opcode, fcd);
+    const int callersErrno = errno;
+    answer(fcd, readRecord(fcd, f), callersErrno);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int rtqfh(unsigned char *opcode, FCD3 *fcd)
 {
-    // The same tests as serve's, first, for the one case worth a road of its
-    // own: a WRITE to a file the bridge has open.
-    if (fcd != nullptr && opcode != nullptr && opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF) &&
-        fcd->fileOrg == ORG_LINE_SEQ && !(fcd->otherFlags & OTH_LINE_ADVANCE) && fcd->fileHandle != nullptr)
-        return serveWrite(opcode, fcd);
+    // The same tests as serve's, first, for the two cases worth a road of
+    // their own: a WRITE or a READ of a file the bridge has open.
+    if (fcd != nullptr && opcode != nullptr && fcd->fileOrg == ORG_LINE_SEQ && !(fcd->otherFlags & OTH_LINE_ADVANCE) &&
+        fcd->fileHandle != nullptr) {
+        if (opcode[0] == (OP_WRITE >> 8) && opcode[1] == (OP_WRITE & 0xFF))
+            return serveWrite(opcode, fcd);
+        if (opcode[0] == (OP_READ_SEQ >> 8) && opcode[1] == (OP_READ_SEQ & 0xFF))
+            return serveRead(opcode, fcd);
+    }
     return serve(opcode, fcd);
 }

@@ -33,9 +33,10 @@ void reportFileStatus(FileControlBlock *fcb, ProgramContext *ctx, const FileDesc
 /*
  * reportFileStatus for the status nearly every READ and WRITE ends with, 00
  * in ASCII digits, written where the verb is; any other goes through
- * reportFileStatus itself.
+ * reportFileStatus itself. True when it was that 00: no declarative has run,
+ * so the status is still 0 and the caller need not read it back.
  */
-static inline void reportFileStatusInline(FileControlBlock *fcb, ProgramContext *ctx, const FileDescription *fd)
+static inline bool reportFileStatusInline(FileControlBlock *fcb, ProgramContext *ctx, const FileDescription *fd)
 {
     if (fcb->statusCode == RTQ_ST_OK && !(fd->statusEncoding & (RTQ_STATUS_EBCDIC | RTQ_STATUS_NATIONAL))) {
         unsigned char *item = statusItemAddress(fd);
@@ -43,9 +44,10 @@ static inline void reportFileStatusInline(FileControlBlock *fcb, ProgramContext 
             item[0] = 0x30;
             item[1] = 0x30;
         }
-        return;
+        return true;
     }
     reportFileStatus(fcb, ctx, fd);
+    return false;
 }
 
 #ifdef __cplusplus

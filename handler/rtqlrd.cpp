@@ -19,7 +19,7 @@ extern "C" void readRecord(FileControlBlock *fcb, ProgramContext *ctx)
     fcb->currentOperation = RTQ_OP_READ;
 
     LsStream *stream = streamOf(fcb);
-    size_t stored = 0;
+    size_t stored;
     char *line = nullptr;
     if (stream != nullptr)
         line = lsGetsInline(fcb->recordArea, rtqRecordAreaSize(max), stream, &stored);

@@ -113,7 +113,6 @@ unsigned writeLineAndRecord(FileControlBlock *fcb, const FileDescription *fd, Ls
 extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
 {
     const uint32_t length = fcb->writeLength;
-    fcb->statusCode = RTQ_ST_OK;
     const FileDescription *fd = fileDescriptionOf(fcb, ctx);
     fcb->currentOperation = RTQ_OP_WRITE;
 
@@ -145,8 +144,9 @@ extern "C" void writeRecord(FileControlBlock *fcb, ProgramContext *ctx)
     }
 
     fcb->statusCode = static_cast<uint16_t>(status);
-    reportFileStatusInline(fcb, ctx, fd);
-    if (fcb->statusCode < RTQ_ST_AT_END)
+    // The line end is owed after a success: the status as the declarative,
+    // if one ran, left it.
+    if (reportFileStatusInline(fcb, ctx, fd) || fcb->statusCode < RTQ_ST_AT_END)
         fcb->lineState = RTQ_LINE_END_OWED;
     fcb->lastOperation = RTQ_OP_WRITE;
     fcb->advanceCount = 1;

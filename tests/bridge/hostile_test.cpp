@@ -5,9 +5,12 @@
  * RTLD_LOCAL; and KEYBOARD and DISPLAY on descriptors with no /proc name (a
  * socket as standard input, a system without /proc). Each answers a status
  * the caller can test, with nothing on disk harmed and nothing read or
- * written outside the caller's buffers.
+ * written outside the caller's buffers. And errno as each verb leaves it,
+ * which libcob reads after some of its own operations.
  */
 #include <sys/socket.h>
+
+#include <cerrno>
 
 #include <functional>
 #include <string>
@@ -85,6 +88,28 @@ TEST_F(BridgeTest, AnFcdWhoseRecordChangedAfterOpenIsRefused)
     EXPECT_EQ(out.write("efgh"), "00");
     EXPECT_EQ(out.call(OP_CLOSE), "00");
     EXPECT_EQ(file("out.txt"), "efgh\r\n");
+}
+
+TEST_F(BridgeTest, EachVerbLeavesErrnoAsLibcobsOwnDo)
+{
+    // A verb that succeeds leaves no errno behind; one that fails, the
+    // caller's. READ has a road of its own, so each READ outcome is here.
+    put("in.txt", "abc\r\n");
+    Fcd f(path("in.txt"), 8);
+    struct Step {
+        unsigned op;
+        const char *status;
+        bool cleared;
+    };
+    const Step steps[] = {
+        {OP_OPEN_INPUT, "00", true}, {OP_READ_SEQ, "00", true}, {OP_READ_SEQ, "10", false},
+        {OP_READ_SEQ, "46", false},  {OP_CLOSE, "00", true},    {OP_READ_SEQ, "47", false},
+    };
+    for (const Step &step : steps) {
+        errno = EINTR;
+        EXPECT_EQ(f.call(step.op), step.status) << "op " << step.op;
+        EXPECT_EQ(errno, step.cleared ? 0 : EINTR) << "op " << step.op << " status " << step.status;
+    }
 }
 
 TEST_F(BridgeTest, AStaleCopyOfAClosedFilesFcdNamesNoFile)
