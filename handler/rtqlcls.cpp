@@ -3,6 +3,8 @@
  * ordinary close ends an owed line, closes the stream, forgets it, and hands
  * the file to the host's common close processing.
  */
+#include <atomic>
+
 #include "frame/file_status.h"
 #include "frame/guarded_call.h"
 #include "handler/handler.h"
@@ -35,9 +37,14 @@ extern "C" void closeFile(FileControlBlock *fcb, ProgramContext *ctx)
             if ((fcb->openMode & (RTQ_MODE_OUTPUT | RTQ_MODE_EXTEND)) &&
                 fcb->lineState == RTQ_LINE_END_OWED && !lsCutShort(stream))
                 (void)lsWrite("\n", 1, 1, stream);
+            // Forgotten before it is freed: a CLOSE that cuts in from the
+            // process's exit (a host closing its files at exit, after a
+            // signal landed inside this one) finds the file closed, never a
+            // stream being freed.
+            fcb->stream = nullptr;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
             if (lsClose(stream) != 0)
                 fcb->statusCode = RTQ_ST_STREAM_FAILED;
-            fcb->stream = nullptr;
         }
     }
     _rtqGenericClose(fcb, ctx, 0);
